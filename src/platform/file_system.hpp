@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pelmora {
+
+// What the system said when it refused an operation, in the system's own
+// terms; the file service turns these into failure kinds.
+enum class SysError : std::uint8_t {
+  None,
+  FileNotFound,       // the last component does not exist
+  PathNotFound,       // a directory on the way does not exist (or is no directory)
+  AccessDenied,       // permission refused, or the name is a directory
+  SharingViolation,   // a lock or "busy" refusal
+  DirectoryFull,      // no directory entry could be made
+  TooManyOpenFiles,   // out of handles
+  WriteProtected,     // read-only medium
+  DeviceError,        // an I/O error from the device
+  NotReady,           // device not ready (no medium)
+  NoSpace,            // disk full
+  NameTooLong,
+  OutOfMemory,
+  Other,
+};
+
+enum class Access : std::uint8_t { ReadOnly, WriteOnly, ReadWrite };
+
+using FileHandle = int;
+
+struct OpenResult {
+  SysError error = SysError::None;
+  FileHandle handle = -1;
+};
+
+struct TransferResult {
+  SysError error = SysError::None;
+  std::size_t count = 0;
+};
+
+struct DirectoryListing {
+  SysError error = SysError::None;
+  std::vector<std::string> names;  // host spelling, "." and ".." left out
+};
+
+// The host's file system, reached with host path names (UTF-8 on Linux).
+// Reads and writes are positioned and unbuffered.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual OpenResult open(const std::string& path, Access access) = 0;
+  // Creates an empty ordinary file; fails if it cannot.
+  virtual OpenResult create(const std::string& path) = 0;
+  virtual SysError close(FileHandle handle) = 0;
+  virtual bool isCharacterDevice(FileHandle handle) = 0;
+  // Switches a character device to raw transfer.
+  virtual SysError setRawDevice(FileHandle handle) = 0;
+  // offset < 0 reads at the device's own position (character devices).
+  virtual TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
+                                std::size_t count) = 0;
+  virtual TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
+                                 std::size_t count) = 0;
+
+  // The process's working directory, host spelling ("/home/ann/maps").
+  virtual std::string currentDirectory() = 0;
+  virtual DirectoryListing listDirectory(const std::string& path) = 0;
+};
+
+}  // namespace pelmora

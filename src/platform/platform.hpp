@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/display.hpp"
+#include "platform/file_system.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/process.hpp"
+#include "platform/standard_streams.hpp"
+
+namespace pelmora {
+
+// Everything the program needs from the system it runs on.
+struct Platform {
+  Display& display;
+  Keyboard& keyboard;
+  Clock& clock;
+  StandardStreams& streams;
+  FileSystem& files;
+  Process& process;
+};
+
+}  // namespace pelmora

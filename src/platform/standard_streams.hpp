@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace pelmora {
+
+// The process's standard input and output, as raw bytes.
+class StandardStreams {
+ public:
+  virtual ~StandardStreams() = default;
+
+  virtual bool inputIsConsole() const = 0;
+  virtual bool outputIsConsole() const = 0;
+  // The next byte of standard input; nothing once it has ended.
+  virtual std::optional<std::uint8_t> readInputByte() = 0;
+  // Errors are ignored: output that cannot be delivered is not noticed.
+  virtual void writeOutput(std::string_view bytes) = 0;
+};
+
+}  // namespace pelmora
