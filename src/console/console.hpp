@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/line_editor.hpp"
+#include "console/screen.hpp"
+#include "console/stream_output.hpp"
+#include "platform/platform.hpp"
+
+namespace pelmora {
+
+enum class PromptForm { Question, Plain };
+enum class EndReason { Normal, Break, Failure };
+
+// The text console the dialogue runs on, and the owner of the program's end.
+class Console {
+ public:
+  // Takes the display as it is found: nothing is cleared or written.
+  explicit Console(const Platform& platform);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void clearScreen();
+  void printLine(std::string_view text);
+  void pause(std::int32_t seconds);
+  // Blocks until a reply is accepted; a refused one is asked for again.
+  std::string readReply(std::string_view prompt, PromptForm form);
+  // Runs the end steps, restores the console and ends the process with
+  // status 0. `failure` describes the failure of EndReason::Failure.
+  [[noreturn]] void endProgram(EndReason reason, std::string_view failure = {});
+  void addEndStep(std::function<void()> step);
+  // Whether the end has begun; from then on failures no longer reach the
+  // error trap.
+  bool ending() const { return ending_; }
+
+  // The pieces the operations are made of, written where printed text goes
+  // (the display, or standard output when it is redirected).
+  void writeText(std::string_view text);
+  void lineBreak();
+  void beep();
+
+ private:
+  std::string readOneAttempt(std::string_view prompt, PromptForm form, bool& accepted);
+  EditedReply editWithReplyModes(LineEditor& editor);
+  void writeFailureReport(std::string_view failure);
+  void runEndSteps(EndReason& reason);
+  void waitForKeyToEnd();
+  void present();
+
+  Platform platform_;
+  Screen screen_;
+  StreamOutput stream_;
+  bool inputIsConsole_;
+  bool outputIsConsole_;
+  bool ending_ = false;
+  std::vector<std::function<void()>> endSteps_;
+};
+
+}  // namespace pelmora

@@ -1,0 +1,221 @@
+#include "console/line_editor.hpp"
+
+#include <algorithm>
+
+#include "console/run_time_failure.hpp"
+
+namespace pelmora {
+
+namespace {
+
+bool isWordChar(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+constexpr std::size_t TabWidth = 8;
+
+}  // namespace
+
+LineEditor::LineEditor(KeySource& keys, Screen& screen, bool echo, std::function<void()> beep)
+    : keys_(keys), screen_(screen), echo_(echo), beep_(std::move(beep)) {}
+
+EditedReply LineEditor::edit() {
+  if (echo_) {
+    // A prompt that filled its line leaves the reply to start on the next.
+    if (screen_.column() > screen_.width()) screen_.lineBreak();
+    origin_ = {screen_.line(), screen_.column()};
+    originScrolls_ = screen_.scrolls();
+  }
+  for (;;) {
+    showWaitingCursor();
+    const std::optional<Key> key = keys_.next();
+    if (!key) {
+      moveCursor(line_.size());
+      throw RunTimeFailure(FailureKind::InputPastEnd);
+    }
+    if (const std::optional<ReplyEnd> end = apply(classifyKey(*key))) {
+      if (echo_) screen_.present(CursorShape::Hidden);
+      return EditedReply{*end, line_};
+    }
+  }
+}
+
+std::optional<ReplyEnd> LineEditor::apply(KeyAction a) {
+  if (a.action == EditAction::Type) {
+    addToGroup(a.character);
+    return std::nullopt;
+  }
+  if (a.action == EditAction::Ignore) {
+    if (!keys_.waiting()) commitGroup();
+    return std::nullopt;
+  }
+  commitGroup();
+  const std::size_t old = line_.size();
+  switch (a.action) {
+    case EditAction::Enter: return ReplyEnd::Enter;
+    case EditAction::Break:
+      // What was typed stays visible, with "*Break*" to follow after it.
+      moveCursor(line_.size());
+      return ReplyEnd::Break;
+    case EditAction::EraseLine:
+      insert_ = false;
+      line_.clear();
+      cursor_ = 0;
+      redraw(0, old);
+      break;
+    case EditAction::EraseToEnd:
+      insert_ = false;
+      erase(cursor_, line_.size() - cursor_);
+      break;
+    case EditAction::Backspace: backspace(); break;
+    case EditAction::Delete:
+      if (cursor_ < line_.size()) erase(cursor_, 1);
+      break;
+    case EditAction::Left:
+      insert_ = false;
+      if (cursor_ > 0) moveCursor(cursor_ - 1);
+      break;
+    case EditAction::Right:
+      insert_ = false;
+      if (cursor_ < line_.size()) {
+        moveCursor(cursor_ + 1);
+      } else {
+        addToGroup(' ');
+      }
+      break;
+    case EditAction::Home:
+      insert_ = false;
+      moveCursor(0);
+      break;
+    case EditAction::End:
+      insert_ = false;
+      moveCursor(line_.size());
+      break;
+    case EditAction::WordLeft:
+      insert_ = false;
+      moveCursor(previousWord());
+      break;
+    case EditAction::WordRight:
+      insert_ = false;
+      moveCursor(nextWord());
+      break;
+    case EditAction::ToggleInsert: insert_ = !insert_; break;
+    case EditAction::Tab: typeTab(); break;
+    case EditAction::Overwrite: insert_ = false; break;
+    case EditAction::ToggleLabels:
+      screen_.showKeyLabels(!screen_.keyLabelsShown());
+      break;
+    case EditAction::Refuse: beep_(); break;
+    case EditAction::Silent:
+    case EditAction::Type:
+    case EditAction::Ignore: break;
+  }
+  return std::nullopt;
+}
+
+void LineEditor::addToGroup(std::uint8_t c) {
+  if (pending_.size() == KeyGroupSize) commitGroup();
+  pending_.push_back(static_cast<char>(c));
+  if (!keys_.waiting()) commitGroup();
+}
+
+void LineEditor::commitGroup() {
+  if (pending_.empty()) return;
+  const std::string group = std::move(pending_);
+  pending_.clear();
+  putIn(group);
+}
+
+// Puts characters in at the cursor, replacing or inserting by the mode; all
+// of them or, when the line would pass its limit, none with a beep.
+void LineEditor::putIn(const std::string& chars) {
+  const std::size_t old = line_.size();
+  const std::size_t grown = insert_ ? old + chars.size() : std::max(old, cursor_ + chars.size());
+  if (grown > MaxReplyLength) {
+    beep_();
+    return;
+  }
+  if (insert_) {
+    line_.insert(cursor_, chars);
+  } else {
+    line_.replace(cursor_, std::min(chars.size(), old - cursor_), chars);
+  }
+  const std::size_t first = cursor_;
+  cursor_ += chars.size();
+  redraw(first, old);
+}
+
+void LineEditor::typeTab() { putIn(std::string(TabWidth - cursor_ % TabWidth, ' ')); }
+
+void LineEditor::backspace() {
+  if (cursor_ > 0) {
+    --cursor_;
+    erase(cursor_, 1);
+  } else if (!line_.empty()) {
+    erase(0, 1);
+  }
+}
+
+void LineEditor::erase(std::size_t from, std::size_t count) {
+  const std::size_t old = line_.size();
+  line_.erase(from, count);
+  redraw(from, old);
+}
+
+void LineEditor::moveCursor(std::size_t index) {
+  cursor_ = index;
+  goTo(cursor_);
+}
+
+std::size_t LineEditor::previousWord() const {
+  std::size_t i = cursor_;
+  const auto at = [this](std::size_t k) { return static_cast<unsigned char>(line_[k]); };
+  while (i > 0 && !isWordChar(at(i - 1))) --i;
+  while (i > 0 && isWordChar(at(i - 1))) --i;
+  return i;
+}
+
+std::size_t LineEditor::nextWord() const {
+  std::size_t i = cursor_;
+  const auto at = [this](std::size_t k) { return static_cast<unsigned char>(line_[k]); };
+  while (i < line_.size() && isWordChar(at(i))) ++i;
+  while (i < line_.size() && !isWordChar(at(i))) ++i;
+  return i;
+}
+
+LineEditor::Position LineEditor::positionOf(std::size_t index) const {
+  const int width = screen_.width();
+  const long moved = screen_.scrolls() - originScrolls_;
+  const int offset = origin_.column - 1 + static_cast<int>(index);
+  return Position{origin_.line - static_cast<int>(moved) + offset / width, offset % width + 1};
+}
+
+// Puts the cursor on the cell of `index`. A cursor after a character in the
+// last column shows at column 1 of the next line, so the scroll area moves up
+// when that line lies below it.
+void LineEditor::goTo(std::size_t index) {
+  if (!echo_) return;
+  Position p = positionOf(index);
+  while (p.line > screen_.scrollBottom()) {
+    screen_.moveTo(screen_.scrollBottom(), 1);
+    screen_.lineBreak();
+    p = positionOf(index);
+  }
+  screen_.moveTo(p.line, p.column);
+}
+
+void LineEditor::redraw(std::size_t first, std::size_t oldLength) {
+  if (!echo_) return;
+  goTo(first);
+  std::string cells = line_.substr(first);
+  if (oldLength > line_.size()) cells.append(oldLength - line_.size(), ' ');
+  screen_.writeText(cells);
+  goTo(cursor_);
+}
+
+void LineEditor::showWaitingCursor() {
+  if (!echo_) return;
+  screen_.present(insert_ ? CursorShape::Block : CursorShape::Underline);
+}
+
+}  // namespace pelmora

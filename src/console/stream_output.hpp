@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/standard_streams.hpp"
+
+namespace pelmora {
+
+// Printed text when standard output is a file, a pipe or another device:
+// the characters unchanged, each line ended by carriage return and line feed,
+// and no wrapping. The column only serves the fit rule of printing.
+class StreamOutput {
+ public:
+  explicit StreamOutput(StandardStreams& streams) : streams_(streams) {}
+
+  int column() const { return column_; }
+  void write(std::string_view text);
+  void lineBreak();
+
+ private:
+  StandardStreams& streams_;
+  int column_ = 1;
+};
+
+}  // namespace pelmora
