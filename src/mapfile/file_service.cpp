@@ -1,0 +1,189 @@
+#include "mapfile/file_service.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "console/run_time_failure.hpp"
+#include "mapfile/system_errors.hpp"
+
+namespace pelmora {
+
+namespace {
+
+constexpr int LargestFileNumber = 255;
+
+[[noreturn]] void fail(FailureKind kind) { throw RunTimeFailure(kind); }
+
+bool accessDenied(SysError e) {
+  // A read-only medium refuses a writing open the way a read-only file does,
+  // so both fall back to weaker access.
+  return e == SysError::AccessDenied || e == SysError::SharingViolation ||
+         e == SysError::WriteProtected;
+}
+
+// The failure of an open that the sequence does not handle itself.
+[[noreturn]] void failOpen(SysError error, FailureKind otherwise) {
+  if (auto kind = deviceLevelFailure(error, false)) fail(*kind);
+  if (error == SysError::TooManyOpenFiles) fail(FailureKind::TooManyFiles);
+  if (error == SysError::PathNotFound) fail(FailureKind::PathNotFound);
+  fail(otherwise);
+}
+
+// Devices are never opened for update; for the existence check only the
+// keyboard and the serial ports can be read from.
+void checkDeviceOpen(Device device, bool forUpdate) {
+  if (forUpdate) fail(FailureKind::BadFileMode);
+  switch (device) {
+    case Device::Kybd:
+    case Device::Com1:
+    case Device::Com2: return;
+    case Device::Pipe: fail(FailureKind::DeviceUnavailable);
+    default: fail(FailureKind::BadFileMode);
+  }
+}
+
+}  // namespace
+
+OpenTarget FileService::prepareOpen(std::string_view name, int number) {
+  if (name.empty() || number <= 0 || number > LargestFileNumber) {
+    fail(FailureKind::BadFileNameOrNumber);
+  }
+  OpenTarget target = resolveOpenTarget(name, files_);
+  if (isOpen(number)) fail(FailureKind::FileAlreadyOpen);
+  return target;
+}
+
+void FileService::addEntry(int number, Mode mode, FileHandle handle, const OpenTarget& target) {
+  const bool device = target.device.has_value() || files_.isCharacterDevice(handle);
+  table_[number] = Entry{mode, handle, target.resolvedName, device};
+  if (device && !target.device && files_.setRawDevice(handle) != SysError::None) {
+    fail(FailureKind::DeviceIoError);
+  }
+}
+
+void FileService::OpenForCheck(std::string_view name, int number) {
+  const OpenTarget target = prepareOpen(name, number);
+  if (target.device) {
+    checkDeviceOpen(*target.device, false);
+    addEntry(number, Mode::Check, -1, target);
+    return;
+  }
+  const OpenResult opened = files_.open(target.hostPath, Access::ReadOnly);
+  if (opened.error != SysError::None) {
+    if (accessDenied(opened.error)) fail(refusedAccess(opened.error, false));
+    failOpen(opened.error, FailureKind::FileNotFound);
+  }
+  addEntry(number, Mode::Check, opened.handle, target);
+}
+
+void FileService::OpenForUpdate(std::string_view name, int number) {
+  const OpenTarget target = prepareOpen(name, number);
+  if (target.device) checkDeviceOpen(*target.device, true);
+  addEntry(number, Mode::Update, openForUpdate(target.hostPath), target);
+}
+
+FileHandle FileService::openForUpdate(const std::string& path) {
+  OpenResult opened = files_.open(path, Access::ReadWrite);
+  if (opened.error == SysError::FileNotFound) return createAndReopen(path);
+  if (accessDenied(opened.error)) {
+    // A file that may only be read still opens; the refusal then comes at
+    // the first write.
+    for (Access weaker : {Access::WriteOnly, Access::ReadOnly}) {
+      opened = files_.open(path, weaker);
+      if (!accessDenied(opened.error)) break;
+    }
+    if (accessDenied(opened.error)) fail(refusedAccess(opened.error, false));
+  }
+  if (opened.error != SysError::None) failOpen(opened.error, FailureKind::PathFileAccessError);
+  return opened.handle;
+}
+
+FileHandle FileService::createAndReopen(const std::string& path) {
+  const OpenResult created = files_.create(path);
+  if (created.error != SysError::None) {
+    switch (created.error) {
+      case SysError::DirectoryFull: fail(FailureKind::TooManyFiles);
+      case SysError::FileNotFound: fail(FailureKind::FileNotFound);
+      default: failOpen(created.error, FailureKind::PathFileAccessError);
+    }
+  }
+  files_.close(created.handle);
+  const OpenResult opened = files_.open(path, Access::ReadWrite);
+  if (opened.error != SysError::None) {
+    if (accessDenied(opened.error)) fail(refusedAccess(opened.error, false));
+    failOpen(opened.error, FailureKind::PathFileAccessError);
+  }
+  return opened.handle;
+}
+
+FileService::Entry& FileService::updateEntry(int number, std::int32_t position) {
+  if (position <= 0) fail(FailureKind::BadRecordNumber);
+  const auto it = table_.find(number);
+  if (it == table_.end()) fail(FailureKind::BadFileNameOrNumber);
+  if (it->second.mode != Mode::Update) fail(FailureKind::BadFileMode);
+  return it->second;
+}
+
+std::size_t FileService::ReadAt(int number, std::int32_t position, std::uint8_t* area,
+                                std::size_t count) {
+  Entry& entry = updateEntry(number, position);
+  const std::int64_t offset = position - 1;
+  if (offset + static_cast<std::int64_t>(count) > std::numeric_limits<std::int32_t>::max()) {
+    fail(FailureKind::BadRecordNumber);
+  }
+  const TransferResult read =
+      files_.readAt(entry.handle, entry.characterDevice ? -1 : offset, area, count);
+  if (read.error != SysError::None) failTransfer(read.error, entry.characterDevice);
+  const std::size_t held = std::min(read.count, count);
+  std::fill(area + held, area + count, std::uint8_t{0});
+  return held;
+}
+
+void FileService::WriteAt(int number, std::int32_t position, std::string_view bytes) {
+  Entry& entry = updateEntry(number, position);
+  if (bytes.empty()) return;
+  const std::int64_t offset = position - 1;
+  if (offset + static_cast<std::int64_t>(bytes.size()) > std::numeric_limits<std::int32_t>::max()) {
+    fail(FailureKind::BadRecordNumber);
+  }
+  const bool device = entry.characterDevice;
+  const TransferResult written =
+      files_.writeAt(entry.handle, device ? -1 : offset,
+                     reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  const bool full = written.error == SysError::NoSpace ||
+                    (written.error == SysError::None && written.count < bytes.size());
+  if (full) {
+    // A short write leaves the file in an unknown state: it is closed before
+    // the failure is raised.
+    Close(number);
+    fail(device ? FailureKind::DeviceIoError : FailureKind::DiskFull);
+  }
+  if (written.error != SysError::None) failTransfer(written.error, device);
+}
+
+void FileService::Close(int number) {
+  const auto it = table_.find(number);
+  if (it == table_.end()) return;
+  const Entry entry = it->second;
+  table_.erase(it);
+  if (entry.handle < 0) return;
+  const SysError error = files_.close(entry.handle);
+  if (error != SysError::None) failTransfer(error, entry.characterDevice);
+}
+
+// Every entry is closed even when one refuses; the first refusal is raised
+// once all are done.
+void FileService::CloseAll() {
+  std::optional<RunTimeFailure> refused;
+  while (!table_.empty()) {
+    try {
+      Close(table_.begin()->first);
+    } catch (const RunTimeFailure& failure) {
+      if (!refused) refused = failure;
+    }
+  }
+  if (refused) throw *refused;
+}
+
+}  // namespace pelmora

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "mapfile/open_target.hpp"
+#include "platform/file_system.hpp"
+
+namespace pelmora {
+
+// The file number under which the dialogue keeps its map file.
+inline constexpr int MapFile = 1;
+
+// Files opened by number, read and written at positions counted from 1.
+// Every refusal is raised as a RunTimeFailure; nothing is buffered, so each
+// read and write goes straight to the system.
+class FileService {
+ public:
+  explicit FileService(FileSystem& files) : files_(files) {}
+
+  // Opens an existing file for reading only; never creates one.
+  void OpenForCheck(std::string_view name, int number);
+  // Opens for reading and writing, falling back to writing only and then
+  // reading only when access is denied; creates a missing file.
+  void OpenForUpdate(std::string_view name, int number);
+  // Reads `count` bytes at `position`; bytes past the end of the file read
+  // as zero. Returns how many bytes the file itself held, for a caller that
+  // must tell a stored zero from a missing byte.
+  std::size_t ReadAt(int number, std::int32_t position, std::uint8_t* area, std::size_t count);
+  void WriteAt(int number, std::int32_t position, std::string_view bytes);
+  void Close(int number);
+  void CloseAll();
+
+  bool isOpen(int number) const { return table_.count(number) != 0; }
+
+ private:
+  enum class Mode { Check, Update };
+  struct Entry {
+    Mode mode;
+    FileHandle handle;
+    std::string resolvedName;
+    bool characterDevice;
+  };
+
+  OpenTarget prepareOpen(std::string_view name, int number);
+  void addEntry(int number, Mode mode, FileHandle handle, const OpenTarget& target);
+  FileHandle openForUpdate(const std::string& path);
+  FileHandle createAndReopen(const std::string& path);
+  Entry& updateEntry(int number, std::int32_t position);
+
+  FileSystem& files_;
+  std::map<int, Entry> table_;
+};
+
+}  // namespace pelmora
