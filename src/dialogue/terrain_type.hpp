@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace pelmora {
+
+enum class TerrainType : std::int16_t { Forest = 0, Winter = 1, Wasteland = 2, Swampland = 3 };
+
+// Where the map keeps its terrain word: a little-endian 16-bit value at this
+// byte offset from the start of the file (the 107th byte).
+inline constexpr std::int32_t TerrainWordOffset = 106;
+
+struct TerrainTexts {
+  TerrainType type;
+  std::string_view report;     // the report line for a map of this terrain
+  std::string_view listEntry;  // its line in the terrain list
+  std::string_view reply;      // the reply that chooses it
+  std::string_view name;       // how the success line names it
+};
+
+inline constexpr std::array<TerrainTexts, 4> TerrainTable{{
+    {TerrainType::Forest, "The current terrain type is Forest.", "(1) Forest", "1", "Forest!"},
+    {TerrainType::Winter, "The current terrain type is Winter.", "(2) Winter", "2", "Winter!"},
+    {TerrainType::Wasteland, "The current terrain type is Wasteland.", "(3) Wasteland", "3",
+     "Wasteland!"},
+    {TerrainType::Swampland, "The current terrain type is Swampland.", "(4) Swampland", "4",
+     "Swampland!"},
+}};
+
+inline constexpr std::string_view UnknownTerrainReport = "The current terrain type is unknown.";
+
+// The report line for a terrain word as read: only the exact codes 0 to 3
+// name a terrain.
+std::string_view terrainReport(std::int16_t word);
+
+// The terrain that a reply chooses, compared as whole texts.
+std::optional<TerrainTexts> terrainForReply(std::string_view reply);
+
+}  // namespace pelmora
