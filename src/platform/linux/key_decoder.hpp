@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keyboard.hpp"
+#include "platform/linux/decoded_input.hpp"
+
+namespace pelmora {
+
+// Turns the bytes that a terminal sends into keystrokes and replies. It has
+// no clock and reads nothing itself: the keyboard feeds it bytes with the
+// time they arrived, and asks for events with the present time, so that the
+// decoding is the same on every run.
+class KeyDecoder {
+ public:
+  // How long the bytes of one sequence may lag behind each other. A terminal
+  // writes a whole sequence at once, so its bytes arrive together, even over
+  // a network link in all but bad cases; people cannot press two keys within
+  // 50 ms on purpose, so an ESC with nothing after it for that long is the
+  // Esc key. Longer would make Esc feel slow, shorter would split sequences
+  // on a loaded remote link.
+  static constexpr Nanos SequenceTimeout = 50'000'000;
+
+  // `eraseCharacter` is the byte that the terminal sends for Backspace
+  // (the terminal's erase character, usually 127).
+  explicit KeyDecoder(std::uint8_t eraseCharacter = 127);
+
+  void feed(std::string_view bytes, Nanos now);
+
+  // The next event, if the bytes so far hold one at `now`.
+  std::optional<DecodedInput> next(Nanos now);
+
+  // When next() may have an event without further bytes (an unfinished
+  // sequence that times out); nothing when no bytes wait.
+  std::optional<Nanos> deadline() const;
+
+  // Whether a cursor position report is awaited; CSI row ; column R is that
+  // report only then, and Shift-F3 otherwise. Receiving the report ends the
+  // wait.
+  void expectCursorReport(bool expected);
+
+  // Forgets bytes and events not yet taken.
+  void clear();
+
+ private:
+  std::string_view undecoded() const;
+  void consume(std::size_t length);
+  void take(InputEvents events);
+
+  std::uint8_t eraseCharacter_;
+  bool cursorReportExpected_ = false;
+  std::string bytes_;
+  std::size_t head_ = 0;  // bytes_ before it are decoded
+  // Offsets into bytes_ where bytes arrived after a pause longer than
+  // SequenceTimeout: no unit reaches across them.
+  std::vector<std::size_t> pauses_;
+  Nanos lastArrival_ = 0;
+  std::deque<DecodedInput> events_;
+};
+
+}  // namespace pelmora

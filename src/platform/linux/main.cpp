@@ -1,0 +1,46 @@
+// The program on Linux: the platform's pieces wired to the console, the file
+// service and the dialogue.
+
+#include <csignal>
+#include <new>
+
+#include "console/console.hpp"
+#include "console/run_time_failure.hpp"
+#include "dialogue/dialogue.hpp"
+#include "mapfile/file_service.hpp"
+#include "platform/linux/monotonic_clock.hpp"
+#include "platform/linux/posix_file_system.hpp"
+#include "platform/linux/posix_process.hpp"
+#include "platform/linux/posix_streams.hpp"
+#include "platform/linux/terminal_device.hpp"
+#include "platform/linux/terminal_display.hpp"
+#include "platform/linux/terminal_keyboard.hpp"
+#include "platform/linux/terminal_size.hpp"
+
+int main() {
+  using namespace pelmora;
+  // A reader that goes away must not end the program before it has
+  // restored the terminal; the lost output is simply not noticed.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  TerminalDevice terminal;
+  const TerminalSize size = terminalSize(terminal.displayFd());
+  TerminalDisplay display(terminal.displayFd(), size.width, size.height);
+  MonotonicClock clock;
+  TerminalKeyboard keyboard(terminal, clock);
+  PosixStreams streams;
+  PosixFileSystem fileSystem;
+  PosixProcess process;
+  const Platform platform{display, keyboard, clock, streams, fileSystem, process};
+
+  Console console(platform);
+  FileService files(fileSystem);
+  console.addEndStep([&files] { files.CloseAll(); });
+  try {
+    runProgram(console, files);
+  } catch (const RunTimeFailure& failure) {
+    console.endProgram(EndReason::Failure, describe(failure.kind()));
+  } catch (const std::bad_alloc&) {
+    console.endProgram(EndReason::Failure, describe(FailureKind::OutOfMemory));
+  }
+}

@@ -1,0 +1,61 @@
+#include "platform/linux/terminal_device.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace pelmora {
+
+namespace {
+
+int setModes(int fd, const termios& modes) {
+  int r;
+  do {
+    r = ::tcsetattr(fd, TCSADRAIN, &modes);
+  } while (r < 0 && errno == EINTR);
+  return r;
+}
+
+}  // namespace
+
+TerminalDevice::TerminalDevice() {
+  const bool inTty = ::isatty(STDIN_FILENO) == 1;
+  const bool outTty = ::isatty(STDOUT_FILENO) == 1;
+  if (!inTty || !outTty) ttyFd_ = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  keyboardFd_ = inTty ? STDIN_FILENO : ttyFd_;
+  displayFd_ = outTty ? STDOUT_FILENO : ttyFd_;
+  if (keyboardFd_ >= 0 && ::tcgetattr(keyboardFd_, &original_) == 0) {
+    saved_ = true;
+    erase_ = original_.c_cc[VERASE];
+  }
+}
+
+TerminalDevice::~TerminalDevice() {
+  leaveRawMode();
+  if (ttyFd_ >= 0) ::close(ttyFd_);
+}
+
+// Every key arrives as its bytes: no echo, no line editing, and Ctrl-C,
+// Ctrl-Z, Ctrl-S, Ctrl-Q and Enter are not turned into signals, flow control
+// or line feeds. Output is passed on unchanged, so the display decides every
+// cursor move itself. Typed-ahead keys are kept.
+void TerminalDevice::enterRawMode() {
+  if (!saved_ || raw_) return;
+  termios raw = original_;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (setModes(keyboardFd_, raw) == 0) raw_ = true;
+}
+
+void TerminalDevice::leaveRawMode() {
+  if (!raw_) return;
+  setModes(keyboardFd_, original_);
+  raw_ = false;
+}
+
+}  // namespace pelmora

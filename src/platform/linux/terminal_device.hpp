@@ -1,0 +1,38 @@
+#pragma once
+
+#include <termios.h>
+
+namespace pelmora {
+
+// The terminal that the program's keyboard and display are on: standard
+// input and output where they are terminals, else the controlling terminal
+// (/dev/tty), else none (-1). Puts the keyboard's terminal into raw mode and
+// takes it out again; the settings found at start-up are what comes back.
+class TerminalDevice {
+ public:
+  TerminalDevice();
+  ~TerminalDevice();
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  int keyboardFd() const { return keyboardFd_; }
+  int displayFd() const { return displayFd_; }
+  bool hasSavedModes() const { return saved_; }
+  const termios& savedModes() const { return original_; }
+  // The terminal's erase character: what its Backspace key sends.
+  unsigned char eraseCharacter() const { return erase_; }
+
+  void enterRawMode();
+  void leaveRawMode();
+
+ private:
+  int ttyFd_ = -1;  // /dev/tty, when we opened it ourselves
+  int keyboardFd_ = -1;
+  int displayFd_ = -1;
+  termios original_{};
+  bool saved_ = false;
+  bool raw_ = false;
+  unsigned char erase_ = 127;
+};
+
+}  // namespace pelmora

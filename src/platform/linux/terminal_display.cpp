@@ -1,0 +1,209 @@
+#include "platform/linux/terminal_display.hpp"
+
+#include <algorithm>
+
+#include "platform/linux/cp437.hpp"
+#include "platform/linux/write_all.hpp"
+
+namespace pelmora {
+
+namespace {
+
+// The sequences this display sends (VT100/ECMA-48 and xterm):
+constexpr std::string_view HideCursor = "\x1b[?25l";     // DECTCEM off
+constexpr std::string_view ShowCursor = "\x1b[?25h";     // DECTCEM on
+constexpr std::string_view GreyOnBlack = "\x1b[0;37;40m";  // SGR: light grey on black
+constexpr std::string_view ResetAttributes = "\x1b[0m";  // SGR 0
+constexpr std::string_view EraseLine = "\x1b[2K";        // EL 2
+constexpr std::string_view EraseScreen = "\x1b[2J";      // ED 2
+constexpr std::string_view ResetScrollRegion = "\x1b[r";  // DECSTBM, whole screen
+constexpr std::string_view UnderlineCursor = "\x1b[4 q";  // DECSCUSR 4: steady underline
+constexpr std::string_view BlockCursor = "\x1b[2 q";      // DECSCUSR 2: steady block
+constexpr std::string_view DefaultCursor = "\x1b[0 q";    // DECSCUSR 0: the user's own
+constexpr char Bell = '\a';
+constexpr char Blank = ' ';
+
+std::string cursorTo(int line, int column) {  // CUP
+  return "\x1b[" + std::to_string(line) + ';' + std::to_string(column) + 'H';
+}
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(int fd, int width, int height)
+    : fd_(fd),
+      width_(width),
+      height_(height),
+      cells_(static_cast<std::size_t>(width * height), Blank),
+      known_(static_cast<std::size_t>(height), false) {}
+
+char& TerminalDisplay::cell(int line, int column) {
+  return cells_[static_cast<std::size_t>((line - 1) * width_ + (column - 1))];
+}
+
+// The first output sets the scroll region to the lines above the last one
+// and the attribute to light grey on black. Setting the region moves the
+// terminal's cursor, so its position is unknown afterwards.
+void TerminalDisplay::takeOver() {
+  if (tookOver_) return;
+  tookOver_ = true;
+  out_ += "\x1b[1;" + std::to_string(height_ - 1) + 'r';
+  out_ += GreyOnBlack;
+  termLine_ = 0;
+}
+
+void TerminalDisplay::moveTerminalCursor(int line, int column) {
+  if (termLine_ == line && termColumn_ == column) return;
+  if (termLine_ == line && column == 1 && termColumn_ != 0) {
+    out_ += '\r';
+  } else {
+    out_ += cursorTo(line, column);
+  }
+  termLine_ = line;
+  termColumn_ = column;
+}
+
+void TerminalDisplay::emitCells(int line, int column, std::size_t count) {
+  takeOver();
+  moveTerminalCursor(line, column);
+  for (std::size_t i = 0; i < count; ++i) {
+    out_ += cp437::glyphUtf8(static_cast<std::uint8_t>(cell(line, column + static_cast<int>(i))));
+  }
+  const int end = column + static_cast<int>(count);
+  // A character in the last column leaves terminals in different states.
+  if (end > width_) {
+    termLine_ = 0;
+  } else {
+    termColumn_ = end;
+  }
+}
+
+void TerminalDisplay::write(int line, int column, std::string_view chars, std::uint8_t) {
+  if (line < 1 || line > height_ || column < 1 || column > width_) return;
+  const std::size_t count = std::min(chars.size(), static_cast<std::size_t>(width_ - column + 1));
+  std::copy_n(chars.begin(), count, &cell(line, column));
+  emitCells(line, column, count);
+}
+
+bool TerminalDisplay::lineIsBlank(int line) const {
+  const auto begin = cells_.begin() + (line - 1) * width_;
+  return known_[static_cast<std::size_t>(line - 1)] &&
+         std::all_of(begin, begin + width_, [](char c) { return c == Blank; });
+}
+
+void TerminalDisplay::clearLines(int first, int last, std::uint8_t) {
+  first = std::max(first, 1);
+  last = std::min(last, height_);
+  if (first == 1 && last >= height_ - 1) {
+    bool blank = true;
+    for (int line = first; line <= last; ++line) blank = blank && lineIsBlank(line);
+    if (blank) return;
+    // One erase of the whole screen is far shorter than a line at a time;
+    // the caller draws the last line again right after.
+    takeOver();
+    moveTerminalCursor(1, 1);
+    out_ += EraseScreen;
+    std::fill(cells_.begin(), cells_.end(), Blank);
+    std::fill(known_.begin(), known_.end(), true);
+    return;
+  }
+  for (int line = first; line <= last; ++line) {
+    if (lineIsBlank(line)) continue;
+    const auto begin = cells_.begin() + (line - 1) * width_;
+    std::fill(begin, begin + width_, Blank);
+    known_[static_cast<std::size_t>(line - 1)] = true;
+    takeOver();
+    moveTerminalCursor(line, 1);
+    out_ += EraseLine;
+  }
+}
+
+void TerminalDisplay::scrollUp(int first, int last, std::uint8_t) {
+  const auto top = cells_.begin() + (first - 1) * width_;
+  std::move(top + width_, cells_.begin() + last * width_, top);
+  std::fill(cells_.begin() + (last - 1) * width_, cells_.begin() + last * width_, Blank);
+  const auto knownTop = known_.begin() + (first - 1);
+  std::move(knownTop + 1, known_.begin() + last, knownTop);
+  known_[static_cast<std::size_t>(last - 1)] = true;
+  if (first == 1 && last == height_ - 1) {
+    // A line feed on the last line of the scroll region moves the region
+    // alone; the last screen line stays where it is.
+    takeOver();
+    moveTerminalCursor(last, 1);
+    out_ += '\n';
+    return;
+  }
+  for (int line = first; line <= last; ++line) emitCells(line, 1, static_cast<std::size_t>(width_));
+}
+
+void TerminalDisplay::placeCursor(int line, int column) {
+  cursorLine_ = std::clamp(line, 1, height_);
+  cursorColumn_ = std::clamp(column, 1, width_);
+}
+
+void TerminalDisplay::setCursorShape(CursorShape shape) { shape_ = shape; }
+
+void TerminalDisplay::bell() { out_ += Bell; }
+
+// Drawing happens with the cursor hidden; the cursor is then put where the
+// model has it and shown in its shape, or left hidden.
+void TerminalDisplay::flush() {
+  const bool drawing = !out_.empty();
+  const bool visible = shape_ != CursorShape::Hidden;
+  std::string batch;
+  if (drawing && termVisible_) {
+    batch += HideCursor;
+    termVisible_ = false;
+  }
+  batch += out_;
+  out_.clear();
+  if (visible) {
+    moveTerminalCursor(cursorLine_, cursorColumn_);
+    if (shape_ != termShape_) {
+      out_ += shape_ == CursorShape::Block ? BlockCursor : UnderlineCursor;
+      termShape_ = shape_;
+      shapeChanged_ = true;
+    }
+    batch += out_;
+    out_.clear();
+  }
+  if (visible != termVisible_) {
+    batch += visible ? ShowCursor : HideCursor;
+    termVisible_ = visible;
+  }
+  writeAll(fd_, batch);
+}
+
+std::string TerminalDisplay::undoSequence() const {
+  std::string undo;
+  if (tookOver_) {
+    undo += ResetScrollRegion;
+    undo += ResetAttributes;
+    // Resetting the region homes the cursor; put it back where our output
+    // left it, so the shell's prompt follows the program's last line.
+    undo += cursorTo(cursorLine_, cursorColumn_);
+  }
+  if (shapeChanged_) undo += DefaultCursor;
+  undo += ShowCursor;
+  return undo;
+}
+
+void TerminalDisplay::restore() {
+  flush();
+  writeAll(fd_, undoSequence());
+  termVisible_ = true;
+}
+
+void TerminalDisplay::redrawAll() {
+  tookOver_ = false;
+  termVisible_ = true;
+  termShape_ = CursorShape::Hidden;
+  takeOver();
+  for (int line = 1; line <= height_; ++line) {
+    moveTerminalCursor(line, 1);
+    out_ += EraseLine;
+    emitCells(line, 1, static_cast<std::size_t>(width_));
+  }
+  flush();
+}
+
+}  // namespace pelmora

@@ -1,0 +1,19 @@
+#include "platform/linux/write_all.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace pelmora {
+
+void writeAll(int fd, std::string_view bytes) {
+  if (fd < 0) return;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace pelmora
