@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "console/run_time_failure.hpp"
+#include "console_fixture.hpp"
+
+namespace pelmora {
+namespace {
+
+using testing::ProcessExit;
+
+class EndProgram : public testing::ConsoleTest {
+ protected:
+  int end(EndReason reason, std::string_view failure = {}) {
+    try {
+      console.endProgram(reason, failure);
+    } catch (const ProcessExit& exit) {
+      return exit.status;
+    }
+    ADD_FAILURE() << "endProgram returned";
+    return -1;
+  }
+};
+
+TEST_F(EndProgram, NormalEndRunsTheStepsInOrderAndLeavesTheScreen) {
+  std::string ran;
+  console.addEndStep([&] { ran += "1"; });
+  console.addEndStep([&] { ran += "2"; });
+  console.printLine("last words");
+  EXPECT_EQ(end(EndReason::Normal), 0);
+  EXPECT_EQ(ran, "12");
+  EXPECT_EQ(fake.display.text(), "last words");
+  EXPECT_EQ(fake.display.cursorLine(), 2);
+  EXPECT_TRUE(fake.display.restored());
+  EXPECT_TRUE(fake.keyboard.restored());
+  EXPECT_TRUE(console.ending());
+}
+
+TEST_F(EndProgram, BreakWritesBreakAndWaitsForAKeyOnTheConsole) {
+  console.writeText("What is your choice? 1");
+  fake.keyboard.press(Key::Char('q'), 0);            // typed ahead: discarded
+  fake.keyboard.press(Key::Char('x'), 100'000'000);  // during the delay: discarded
+  fake.keyboard.press(Key::Char('y'), 2'000'000'000);
+  EXPECT_EQ(end(EndReason::Break), 0);
+  EXPECT_EQ(fake.display.text(),
+            "What is your choice? 1*Break*\n"
+            "Hit any key to return to system");
+  EXPECT_EQ(fake.display.cursorLine(), 3);
+  EXPECT_EQ(fake.keyboard.keysLeft(), 0u);
+  EXPECT_EQ(fake.clock.now(), 2'000'000'000);
+}
+
+TEST_F(EndProgram, FailureReportLine) {
+  console.printLine("before");
+  fake.keyboard.press(Key::Char(' '), 1'000'000'000);
+  EXPECT_EQ(end(EndReason::Failure, "File not found"), 0);
+  EXPECT_EQ(fake.display.line(2), "");
+  EXPECT_EQ(fake.display.line(3), "File not found in module PELMORA  at address 0000:0000");
+  EXPECT_EQ(fake.display.line(5), "Hit any key to return to system");
+}
+
+TEST_F(EndProgram, FailingEndStepTurnsTheEndIntoAFailureEndAndTheRestStillRun) {
+  bool laterRan = false;
+  console.addEndStep([] { throw RunTimeFailure(FailureKind::DeviceIoError); });
+  console.addEndStep([&] { laterRan = true; });
+  fake.keyboard.press(Key::Char(' '), 1'000'000'000);
+  EXPECT_EQ(end(EndReason::Normal), 0);
+  EXPECT_TRUE(laterRan);
+  EXPECT_EQ(fake.display.line(2), "Device I/O error in module PELMORA  at address 0000:0000");
+}
+
+TEST_F(EndProgram, KeyLabelLineIsRemoved) {
+  fake.keyboard.press(Key::Char(20), 0);
+  fake.keyboard.press(Key::Char('\r'), 1);
+  console.readReply("", PromptForm::Plain);
+  EXPECT_NE(fake.display.line(25), "");
+  end(EndReason::Normal);
+  EXPECT_EQ(fake.display.line(25), "");
+}
+
+class RedirectedEnd : public EndProgram {
+ protected:
+  void SetUp() override {
+    fake.streams.outputConsole = false;
+    EndProgram::SetUp();
+  }
+};
+
+TEST_F(RedirectedEnd, BreakGoesToTheStreamWithoutAKeyWait) {
+  console.writeText("choice? ");
+  EXPECT_EQ(end(EndReason::Break), 0);
+  EXPECT_EQ(fake.streams.output, "choice? *Break*");
+}
+
+TEST_F(RedirectedEnd, FailureReportIsFramedByCarriageReturnLineFeed) {
+  EXPECT_EQ(end(EndReason::Failure, "Input past end"), 0);
+  EXPECT_EQ(fake.streams.output,
+            "\r\nInput past end in module PELMORA  at address 0000:0000\r\n");
+}
+
+}  // namespace
+}  // namespace pelmora

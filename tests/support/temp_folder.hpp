@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace pelmora::testing {
+
+// A fresh folder under the system's temporary folder, removed with
+// everything in it when the test ends.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  // Writes a file of `bytes` and returns its path.
+  std::string write(const std::string& name, const std::string& bytes) const;
+  // Copies one of the shared real maps in and returns its path.
+  std::string copyMap(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string readFile(const std::string& path);
+
+}  // namespace pelmora::testing
