@@ -7,10 +7,18 @@
 
 namespace pelmora::testing {
 
+// Which standard streams are not the console; the console notes this once,
+// when it is made.
+struct Redirection {
+  bool input = false;
+  bool output = false;
+};
+
 // A console on a fake 80 x 25 platform, its screen cleared.
 class ConsoleTest : public ::testing::Test {
  protected:
-  explicit ConsoleTest(int width = 80, int height = 25) : fake(width, height) {}
+  explicit ConsoleTest(int width = 80, int height = 25, Redirection redirection = {})
+      : fake(width, height), redirection_(redirect(redirection)) {}
 
   void SetUp() override { console.clearScreen(); }
 
@@ -27,6 +35,16 @@ class ConsoleTest : public ::testing::Test {
 
   FakePlatform fake;
   Platform platform = fake.platform();
+
+ private:
+  Redirection redirect(Redirection redirection) {
+    fake.streams.inputConsole = !redirection.input;
+    fake.streams.outputConsole = !redirection.output;
+    return redirection;
+  }
+  Redirection redirection_;
+
+ protected:
   Console console{platform};
 
  private:

@@ -10,6 +10,7 @@ using testing::ProcessExit;
 
 class EndProgram : public testing::ConsoleTest {
  protected:
+  explicit EndProgram(testing::Redirection redirection = {}) : ConsoleTest(80, 25, redirection) {}
   int end(EndReason reason, std::string_view failure = {}) {
     try {
       console.endProgram(reason, failure);
@@ -79,10 +80,7 @@ TEST_F(EndProgram, KeyLabelLineIsRemoved) {
 
 class RedirectedEnd : public EndProgram {
  protected:
-  void SetUp() override {
-    fake.streams.outputConsole = false;
-    EndProgram::SetUp();
-  }
+  RedirectedEnd() : EndProgram({.output = true}) {}
 };
 
 TEST_F(RedirectedEnd, BreakGoesToTheStreamWithoutAKeyWait) {

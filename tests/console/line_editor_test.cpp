@@ -16,7 +16,8 @@ Key C(std::uint8_t c, std::uint8_t mods = Mod::None) { return Key::Char(c, mods)
 Key N(KeyCode code, std::uint8_t mods = Mod::None) { return Key::Named(code, mods); }
 
 // Keys one after another, each arriving once the one before was handled,
-// unless it is marked as typed ahead together with it.
+// unless it is marked as typed ahead: then it was already waiting while the
+// one before it was handled.
 class ScriptedKeys : public KeySource {
  public:
   struct Entry {
@@ -24,8 +25,14 @@ class ScriptedKeys : public KeySource {
     bool ahead;
   };
   void add(Key key, bool ahead = false) { entries_.push_back({key, ahead}); }
-  void add(std::string_view text, bool ahead = false) {
-    for (char c : text) add(C(static_cast<std::uint8_t>(c)), ahead);
+  // With `together`, the text arrives at once: every character after the
+  // first is typed ahead.
+  void add(std::string_view text, bool together = false) {
+    bool first = true;
+    for (char c : text) {
+      add(C(static_cast<std::uint8_t>(c)), together && !first);
+      first = false;
+    }
   }
   std::optional<Key> next() override {
     if (onWait) onWait();

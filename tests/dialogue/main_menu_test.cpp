@@ -34,7 +34,10 @@ TEST_P(InvalidMenuReply, ShowsInvalidOptionPausesAndShowsTheMenuAgain) {
   wait(5 * Second);
   answer("2");
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(duringPause, MenuScreen + GetParam() + "\n\nInvalid option!");
+  // The screen's text leaves out the blanks that end a line.
+  std::string replyLine = MenuScreen + GetParam();
+  while (replyLine.back() == ' ') replyLine.pop_back();
+  EXPECT_EQ(duringPause, replyLine + "\n\nInvalid option!");
   EXPECT_EQ(screen(), MenuScreen + "2");
 }
 
