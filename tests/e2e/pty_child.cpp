@@ -1,6 +1,7 @@
 #include "e2e/pty_child.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -31,6 +32,7 @@ struct ChildPlan {
   int stdinFd = -1;   // -1: keep the terminal
   int stdoutFd = -1;  // -1: keep the terminal
   int errorPipe = -1;
+  bool dropRoot = false;
 };
 
 // What the child reports through the error pipe when it cannot run.
@@ -39,7 +41,11 @@ struct ChildFailure {
   int error = 0;
 };
 
-constexpr const char* ChildSteps[] = {"login_tty", "dup2", "chdir", "execve"};
+constexpr const char* ChildSteps[] = {"login_tty", "dup2", "chdir", "execve", "setuid"};
+
+// The user and group ids of nobody and nogroup on Debian.
+constexpr uid_t NobodyUser = 65534;
+constexpr gid_t NobodyGroup = 65534;
 
 [[noreturn]] void throwErrno(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -116,6 +122,10 @@ void resetSignals() {
   if (::login_tty(plan.slave) < 0) failInChild(plan, 0);
   if (plan.stdinFd >= 0 && ::dup2(plan.stdinFd, STDIN_FILENO) < 0) failInChild(plan, 1);
   if (plan.stdoutFd >= 0 && ::dup2(plan.stdoutFd, STDOUT_FILENO) < 0) failInChild(plan, 1);
+  if (plan.dropRoot &&
+      (::setgroups(0, nullptr) < 0 || ::setgid(NobodyGroup) < 0 || ::setuid(NobodyUser) < 0)) {
+    failInChild(plan, 4);
+  }
   if (!plan.directory.empty() && ::chdir(plan.directory.c_str()) < 0) failInChild(plan, 2);
   ::execve(plan.argv[0], plan.argv.data(), plan.envp.data());
   failInChild(plan, 3);
@@ -142,6 +152,7 @@ ChildPlan planFor(const PtyOptions& options) {
                           options.arguments.end());
   plan.envStrings = childEnvironment(options);
   plan.directory = options.workingDirectory.string();
+  plan.dropRoot = options.unprivileged && ::geteuid() == 0;
   return plan;
 }
 

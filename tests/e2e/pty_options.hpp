@@ -34,6 +34,9 @@ struct PtyOptions {
   // Fed to the screen model before the child starts: what the terminal
   // showed before the program ran, and where its cursor stood.
   std::string screenBefore;
+  // When the tests run as root, the child runs as the unprivileged user
+  // nobody, so that file permissions bind it as they bind a user.
+  bool unprivileged = false;
 };
 
 }  // namespace pelmora::e2e

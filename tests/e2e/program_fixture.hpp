@@ -1,0 +1,85 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "e2e/pty_session.hpp"
+#include "e2e/temp_dir.hpp"
+
+namespace pelmora::e2e {
+
+inline bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+inline std::string readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The program started in an 80 x 25 pseudo-terminal, in a folder of its own.
+class ProgramTest : public ::testing::Test {
+ protected:
+  // A copy of one of the real maps, under the name given.
+  std::filesystem::path copyMap(std::string_view map, std::string_view as) {
+    const std::filesystem::path target = folder.path() / as;
+    std::filesystem::copy_file(std::filesystem::path(PELMORA_MAPS_DIR) / map, target);
+    return target;
+  }
+
+  PtyOptions options() const {
+    PtyOptions o;
+    o.program = PELMORA_PROGRAM;
+    o.workingDirectory = folder.path();
+    return o;
+  }
+
+  PtySession& start() { return start(options()); }
+  PtySession& start(const PtyOptions& o) {
+    session = std::make_unique<PtySession>(o);
+    return *session;
+  }
+
+  // Every end: status 0, and the terminal's settings as they were found.
+  void expectCleanEnd() {
+    ASSERT_EQ(session->waitExit(), exitedWith(0)) << session->screen().dump();
+    EXPECT_TRUE(sameSettings(session->initialTermios(), session->termiosAfterExit()));
+  }
+
+  // Waits until the prompt stands on the cursor's line with the cursor
+  // right after it, ready for the reply.
+  ::testing::AssertionResult waitForPrompt(std::string_view prompt) {
+    std::string shown(prompt);
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    return session->waitFor(
+        [&] {
+          const CursorPosition at = screen().cursor();
+          return screen().line(at.line) == shown &&
+                 at.column == static_cast<int>(prompt.size()) + 1;
+        },
+        prompt);
+  }
+
+  // The main menu, then "1" and the file name.
+  void openMap(std::string_view name) {
+    ASSERT_TRUE(waitForPrompt("What is your choice? "));
+    session->send("1\r");
+    ASSERT_TRUE(waitForPrompt("Enter the name of the PUD file to change: "));
+    session->send(std::string(name) + "\r");
+  }
+
+  const VtermScreen& screen() const { return session->screen(); }
+
+  TempDir folder;
+  std::unique_ptr<PtySession> session;
+};
+
+}  // namespace pelmora::e2e

@@ -1,0 +1,190 @@
+// The program's screens and ends as a user sees them on an 80 x 25 terminal.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "e2e/program_fixture.hpp"
+
+namespace pelmora::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const MenuLines[] = {
+    "Pelmora v1.0",
+    "Written by the Pelmora developers",
+    "Copyright (c) 2026 the Pelmora developers.  All rights reserved.",
+    "",
+    "Main Menu",
+    "",
+    "(1) Change Terrain Type",
+    "(2) Quit Program",
+    "",
+    "What is your choice?",
+};
+
+void expectMenu(const VtermScreen& screen) {
+  for (int line = 1; line <= 10; ++line) {
+    EXPECT_EQ(screen.line(line), MenuLines[line - 1]) << "line " << line;
+  }
+}
+
+TEST_F(ProgramTest, MenuThenQuitLeavesTheScreenAndTheTerminalAsTheyWere) {
+  PtyOptions o = options();
+  o.screenBefore = "$ pelmora\r\n";
+  start(o);
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  expectMenu(screen());
+  EXPECT_EQ(screen().cursor(), (CursorPosition{10, 22}));
+  session->send("2\r");
+  expectCleanEnd();
+  EXPECT_EQ(screen().line(10), "What is your choice? 2");
+  EXPECT_EQ(screen().cursor(), (CursorPosition{11, 1}));
+  EXPECT_TRUE(screen().cursorVisible());
+  // No alternate screen: what the program showed stays for the shell.
+  EXPECT_EQ(session->output().find("\x1b[?1049h"), std::string::npos);
+}
+
+TEST_F(ProgramTest, InvalidOptionPausesTwoSecondsThenShowsTheMenuAgain) {
+  start();
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  session->send("x\r");
+  ASSERT_TRUE(session->waitForText("Invalid option!"));
+  const auto shown = std::chrono::steady_clock::now();
+  EXPECT_EQ(screen().line(10), "What is your choice? x");
+  EXPECT_EQ(screen().line(12), "Invalid option!");
+  ASSERT_TRUE(session->waitFor([&] { return screen().line(12).empty(); }, "the menu again", 5s));
+  const auto paused = std::chrono::steady_clock::now() - shown;
+  EXPECT_GT(paused, 1800ms);
+  EXPECT_LT(paused, 2600ms);
+  expectMenu(screen());
+  session->send("2\r");
+  expectCleanEnd();
+}
+
+TEST_F(ProgramTest, AKeyEndsThePauseAndStartsTheNextReply) {
+  start();
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  session->send("x\r");
+  ASSERT_TRUE(session->waitForText("Invalid option!"));
+  session->send("2");
+  ASSERT_TRUE(session->waitFor([&] { return screen().line(10) == "What is your choice? 2"; },
+                               "the key in the next reply", 1s));
+  session->send("\r");
+  expectCleanEnd();
+}
+
+struct TerrainCase {
+  const char* reply;
+  std::uint8_t code;
+  const char* name;
+};
+
+class TerrainChange : public ProgramTest, public ::testing::WithParamInterface<TerrainCase> {};
+
+TEST_P(TerrainChange, WritesTheOneByteAndConfirms) {
+  const auto map = copyMap("islands.pud", "Map.pud");
+  const std::string before = readBytes(map);
+  start();
+  openMap("Map.pud");
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+  EXPECT_EQ(screen().line(1), "The current terrain type is Winter.");
+  EXPECT_EQ(screen().line(3), "Terrain List");
+  EXPECT_EQ(screen().line(5), "(1) Forest");
+  EXPECT_EQ(screen().line(8), "(4) Swampland");
+  session->send(std::string(GetParam().reply) + "\r");
+  expectCleanEnd();
+  EXPECT_EQ(screen().line(12), std::string("Terrain successfully changed to ") + GetParam().name);
+  std::string expected = before;
+  expected[106] = static_cast<char>(GetParam().code);
+  EXPECT_TRUE(readBytes(map) == expected) << "only the byte at 106 may change";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachTerrain, TerrainChange,
+                         ::testing::Values(TerrainCase{"1", 0, "Forest!"},
+                                           TerrainCase{"2", 1, "Winter!"},
+                                           TerrainCase{"3", 2, "Wasteland!"},
+                                           TerrainCase{"4", 3, "Swampland!"}));
+
+TEST_F(ProgramTest, InvalidTerrainReplyPausesAndReadsTheWordAgain) {
+  const auto map = copyMap("farscape.pud", "map.pud");
+  const std::string before = readBytes(map);
+  start();
+  openMap("map.pud");
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+  EXPECT_EQ(screen().line(1), "The current terrain type is Forest.");
+  session->send("5\r");
+  ASSERT_TRUE(session->waitForText("Invalid option!"));
+  ASSERT_TRUE(session->waitFor([&] { return screen().line(12).empty(); }, "the terrain screen", 5s));
+  EXPECT_EQ(screen().line(1), "The current terrain type is Forest.");
+  session->send("\x03");
+  ASSERT_TRUE(session->waitForText("Hit any key to return to system"));
+  EXPECT_EQ(screen().line(10), "What type of terrain do you want? *Break*");
+  // Keys that come within the short delay after the message are dropped.
+  session->send("a");
+  session->pumpFor(500ms);
+  ASSERT_FALSE(session->exited());
+  session->send(" ");
+  expectCleanEnd();
+  EXPECT_EQ(screen().cursor(), (CursorPosition{12, 1}));
+  EXPECT_TRUE(readBytes(map) == before);
+}
+
+void expectErrorScreen(const VtermScreen& screen) {
+  EXPECT_EQ(screen.line(1), "An error has occured.  Please consult PELMORA.TXT for more");
+  EXPECT_EQ(screen.line(2), "information on how to resolve this problem.");
+  EXPECT_EQ(screen.line(3), "");
+  EXPECT_EQ(screen.cursor(), (CursorPosition{3, 1}));
+}
+
+TEST_F(ProgramTest, MissingFileEndsInTheTwoLinesAndCreatesNothing) {
+  start();
+  openMap("nothere.pud");
+  expectCleanEnd();
+  expectErrorScreen(screen());
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(ProgramTest, UnwritableFileFailsAtTheWriteAndStaysUnchanged) {
+  const auto map = copyMap("farscape.pud", "map.pud");
+  const std::string before = readBytes(map);
+  ::chmod(map.c_str(), 0444);
+  ::chmod(folder.path().c_str(), 0755);
+  PtyOptions o = options();
+  o.unprivileged = true;
+  start(o);
+  openMap("map.pud");
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+  session->send("2\r");
+  expectCleanEnd();
+  expectErrorScreen(screen());
+  EXPECT_TRUE(readBytes(map) == before);
+}
+
+// A map of the expansion's swamp terrain keeps its terrain in a second word;
+// both are changed so that every version of the game shows the choice.
+TEST_F(ProgramTest, SwampMapIsReportedAndChangedInBothWords) {
+  const auto map = copyMap("crisscross.pud", "swamp.pud");
+  std::string bytes = readBytes(map);
+  bytes[106] = 2;
+  bytes[116] = 3;
+  folder.write("swamp.pud", bytes);
+  start();
+  openMap("swamp.pud");
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+  EXPECT_EQ(screen().line(1), "The current terrain type is Swampland.");
+  session->send("2\r");
+  expectCleanEnd();
+  EXPECT_EQ(screen().line(12), "Terrain successfully changed to Winter!");
+  bytes[106] = 1;
+  bytes[116] = 1;
+  EXPECT_TRUE(readBytes(map) == bytes);
+}
+
+}  // namespace
+}  // namespace pelmora::e2e
