@@ -26,7 +26,9 @@ Console::Console(const Platform& platform)
       inputIsConsole_(platform.streams.inputIsConsole()),
       outputIsConsole_(platform.streams.outputIsConsole()) {}
 
-void Console::present() { screen_.present(CursorShape::Hidden); }
+void Console::present() {
+  screen_.present(CursorShape::Hidden);
+}
 
 void Console::clearScreen() {
   screen_.clear();
@@ -61,7 +63,9 @@ void Console::lineBreak() {
   }
 }
 
-void Console::beep() { platform_.display.bell(); }
+void Console::beep() {
+  platform_.display.bell();
+}
 
 void Console::pause(std::int32_t seconds) {
   present();
@@ -123,7 +127,9 @@ EditedReply Console::editWithReplyModes(LineEditor& editor) {
   return editor.edit();
 }
 
-void Console::addEndStep(std::function<void()> step) { endSteps_.push_back(std::move(step)); }
+void Console::addEndStep(std::function<void()> step) {
+  endSteps_.push_back(std::move(step));
+}
 
 void Console::writeFailureReport(std::string_view failure) {
   char location[16];
@@ -156,26 +162,49 @@ void Console::waitForKeyToEnd() {
   writeText("Hit any key to return to system");
   present();
   Keyboard& keyboard = platform_.keyboard;
-  const Nanos delayEnd = platform_.clock.now() + EndKeyDelay;
-  while (platform_.clock.now() < delayEnd) keyboard.waitForPress(delayEnd);
-  keyboard.flush();
-  while (!keyboard.waitForPress(std::nullopt)) {
+  try {
+    const Nanos delayEnd = platform_.clock.now() + EndKeyDelay;
+    while (platform_.clock.now() < delayEnd) keyboard.waitForPress(delayEnd);
+    keyboard.flush();
+    while (!keyboard.waitForPress(std::nullopt)) {
+    }
+    keyboard.flush();
+  } catch (const EndRequest& request) {
+    takeEndRequest(request);  // asked to end while waiting: the wait is over
   }
-  keyboard.flush();
   lineBreak();
   present();
+}
+
+void Console::takeEndRequest(const EndRequest& request) {
+  keyWaitWanted_ = false;
+  if (request.hangUp) {
+    platform_.display.abandon();
+    platform_.keyboard.abandon();
+  }
+}
+
+void Console::endOnRequest(const EndRequest& request) {
+  takeEndRequest(request);
+  endProgram(EndReason::Break);
 }
 
 void Console::endProgram(EndReason reason, std::string_view failure) {
   ending_ = true;
   if (reason == EndReason::Break) {
-    platform_.keyboard.flush();
+    try {
+      platform_.keyboard.flush();
+    } catch (const EndRequest& request) {
+      takeEndRequest(request);
+    }
     writeText("*Break*");
   } else if (reason == EndReason::Failure) {
     writeFailureReport(failure);
   }
   runEndSteps(reason);
-  if (reason != EndReason::Normal && inputIsConsole_ && outputIsConsole_) waitForKeyToEnd();
+  if (reason != EndReason::Normal && inputIsConsole_ && outputIsConsole_ && keyWaitWanted_) {
+    waitForKeyToEnd();
+  }
   if (screen_.keyLabelsShown()) screen_.showKeyLabels(false);
   present();
   platform_.display.restore();

@@ -32,6 +32,10 @@ class Console {
   // Runs the end steps, restores the console and ends the process with
   // status 0. `failure` describes the failure of EndReason::Failure.
   [[noreturn]] void endProgram(EndReason reason, std::string_view failure = {});
+  // Ends the program when it was asked to from outside: as the break key
+  // does, without waiting for a key, and after a hang-up without sending
+  // anything more to the terminal.
+  [[noreturn]] void endOnRequest(const EndRequest& request);
   void addEndStep(std::function<void()> step);
   // Whether the end has begun; from then on failures no longer reach the
   // error trap.
@@ -49,6 +53,7 @@ class Console {
   void writeFailureReport(std::string_view failure);
   void runEndSteps(EndReason& reason);
   void waitForKeyToEnd();
+  void takeEndRequest(const EndRequest& request);
   void present();
 
   Platform platform_;
@@ -57,6 +62,7 @@ class Console {
   bool inputIsConsole_;
   bool outputIsConsole_;
   bool ending_ = false;
+  bool keyWaitWanted_ = true;
   std::vector<std::function<void()>> endSteps_;
 };
 

@@ -3,13 +3,16 @@
 namespace pelmora {
 
 std::optional<Key> RedirectedInputSource::next() {
-  while (keyboard_.keyWaiting()) {
-    const Key key = keyboard_.readKey();
-    if (key == BreakKeystroke || key == Key::Char(3)) return key;
+  for (;;) {
+    while (keyboard_.keyWaiting()) {
+      const Key key = keyboard_.readKey();
+      if (key == BreakKeystroke || key == Key::Char(3)) return key;
+    }
+    if (const std::optional<std::uint8_t> byte = streams_.readInputByte()) {
+      return Key::Char(*byte);
+    }
+    if (streams_.inputEnded()) return std::nullopt;
   }
-  const std::optional<std::uint8_t> byte = streams_.readInputByte();
-  if (!byte) return std::nullopt;
-  return Key::Char(*byte);
 }
 
 }  // namespace pelmora

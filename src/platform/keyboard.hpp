@@ -10,6 +10,13 @@ namespace pelmora {
 // Monotonic time in nanoseconds, on the clock's own scale.
 using Nanos = std::int64_t;
 
+// Thrown by the keyboard's operations, once, when the program is asked from
+// outside to end (a terminate or hang-up signal): it is no failure, and it
+// ends the program as the break key does, without waiting for a key.
+struct EndRequest {
+  bool hangUp = false;  // the terminal has gone: nothing more is sent to it
+};
+
 // A queue of keystrokes in the order they were pressed.
 class Keyboard {
  public:
@@ -33,6 +40,8 @@ class Keyboard {
   virtual void endReply() {}
 
   virtual void restore() = 0;
+  // The terminal has gone: nothing more is sent to it, its modes included.
+  virtual void abandon() {}
 };
 
 class Clock {

@@ -58,7 +58,9 @@ TEST_F(ProgramTest, InvalidOptionPausesTwoSecondsThenShowsTheMenuAgain) {
   const auto shown = std::chrono::steady_clock::now();
   EXPECT_EQ(screen().line(10), "What is your choice? x");
   EXPECT_EQ(screen().line(12), "Invalid option!");
-  ASSERT_TRUE(session->waitFor([&] { return screen().line(12).empty(); }, "the menu again", 5s));
+  ASSERT_TRUE(
+      session->waitFor([&] { return screen().line(12).empty() && screen().cursor().line == 10; },
+                       "the menu again", 5s));
   const auto paused = std::chrono::steady_clock::now() - shown;
   EXPECT_GT(paused, 1800ms);
   EXPECT_LT(paused, 2600ms);
@@ -120,7 +122,8 @@ TEST_F(ProgramTest, InvalidTerrainReplyPausesAndReadsTheWordAgain) {
   EXPECT_EQ(screen().line(1), "The current terrain type is Forest.");
   session->send("5\r");
   ASSERT_TRUE(session->waitForText("Invalid option!"));
-  ASSERT_TRUE(session->waitFor([&] { return screen().line(12).empty(); }, "the terrain screen", 5s));
+  ASSERT_TRUE(
+      session->waitFor([&] { return screen().line(12).empty(); }, "the terrain screen", 5s));
   EXPECT_EQ(screen().line(1), "The current terrain type is Forest.");
   session->send("\x03");
   ASSERT_TRUE(session->waitForText("Hit any key to return to system"));

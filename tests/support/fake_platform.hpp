@@ -114,6 +114,7 @@ class FakeStreams : public StandardStreams {
   bool inputIsConsole() const override { return inputConsole; }
   bool outputIsConsole() const override { return outputConsole; }
   std::optional<std::uint8_t> readInputByte() override;
+  bool inputEnded() const override { return inputRead >= input.size(); }
   void writeOutput(std::string_view bytes) override { output += bytes; }
 
   bool inputConsole = true;

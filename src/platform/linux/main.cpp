@@ -12,6 +12,7 @@
 #include "platform/linux/posix_file_system.hpp"
 #include "platform/linux/posix_process.hpp"
 #include "platform/linux/posix_streams.hpp"
+#include "platform/linux/signal_events.hpp"
 #include "platform/linux/terminal_device.hpp"
 #include "platform/linux/terminal_display.hpp"
 #include "platform/linux/terminal_keyboard.hpp"
@@ -23,12 +24,16 @@ int main() {
   // restored the terminal; the lost output is simply not noticed.
   std::signal(SIGPIPE, SIG_IGN);
 
+  // First of all, so that nothing the program changes on the terminal can
+  // outlive a crash or a signal.
+  SignalEvents signals;
   TerminalDevice terminal;
   const TerminalSize size = terminalSize(terminal.displayFd());
   TerminalDisplay display(terminal.displayFd(), size.width, size.height);
   MonotonicClock clock;
-  TerminalKeyboard keyboard(terminal, clock);
-  PosixStreams streams;
+  TerminalKeyboard keyboard(terminal, clock, signals);
+  keyboard.onContinue([&display] { display.redrawAll(); });
+  PosixStreams streams(signals.fd(), [&keyboard] { keyboard.takeSignals(); });
   PosixFileSystem fileSystem;
   PosixProcess process;
   const Platform platform{display, keyboard, clock, streams, fileSystem, process};
@@ -42,5 +47,7 @@ int main() {
     console.endProgram(EndReason::Failure, describe(failure.kind()));
   } catch (const std::bad_alloc&) {
     console.endProgram(EndReason::Failure, describe(FailureKind::OutOfMemory));
+  } catch (const EndRequest& request) {
+    console.endOnRequest(request);
   }
 }

@@ -1,5 +1,6 @@
 #include "platform/linux/posix_streams.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,11 +9,24 @@
 
 namespace pelmora {
 
-PosixStreams::PosixStreams()
-    : inputIsConsole_(::isatty(STDIN_FILENO) == 1), outputIsConsole_(::isatty(STDOUT_FILENO) == 1) {}
+PosixStreams::PosixStreams(int signalFd, std::function<void()> onSignal)
+    : signalFd_(signalFd),
+      onSignal_(std::move(onSignal)),
+      inputIsConsole_(::isatty(STDIN_FILENO) == 1),
+      outputIsConsole_(::isatty(STDOUT_FILENO) == 1) {}
+
+bool PosixStreams::awaitInput() {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalFd_, POLLIN, 0}};
+  const int ready = ::poll(fds, signalFd_ >= 0 ? 2 : 1, -1);
+  if (ready > 0 && (fds[1].revents & POLLIN) && onSignal_) onSignal_();
+  // Input that cannot be polled (an error, a closed descriptor) is read all
+  // the same, so that read() tells its end.
+  return ready > 0 ? fds[0].revents != 0 : errno != EINTR;
+}
 
 std::optional<std::uint8_t> PosixStreams::readInputByte() {
-  while (next_ == filled_ && !ended_) {
+  if (next_ == filled_ && !ended_) {
+    if (!awaitInput()) return std::nullopt;
     const ssize_t n = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
     if (n > 0) {
       next_ = 0;
@@ -25,6 +39,8 @@ std::optional<std::uint8_t> PosixStreams::readInputByte() {
   return buffer_[next_++];
 }
 
-void PosixStreams::writeOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
+void PosixStreams::writeOutput(std::string_view bytes) {
+  writeAll(STDOUT_FILENO, bytes);
+}
 
 }  // namespace pelmora

@@ -1,21 +1,30 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "platform/standard_streams.hpp"
 
 namespace pelmora {
 
-// Standard input and output on descriptors 0 and 1.
+// Standard input and output on descriptors 0 and 1. A wait for input also
+// watches `signalFd`, so that a signal is answered while input is slow to
+// come: `onSignal` takes it in.
 class PosixStreams : public StandardStreams {
  public:
-  PosixStreams();
+  PosixStreams(int signalFd, std::function<void()> onSignal);
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
   std::optional<std::uint8_t> readInputByte() override;
+  bool inputEnded() const override { return ended_ && next_ == filled_; }
   void writeOutput(std::string_view bytes) override;
 
  private:
+  // Waits for input or a signal; true when input can be read.
+  bool awaitInput();
+
+  int signalFd_;
+  std::function<void()> onSignal_;
   bool inputIsConsole_;
   bool outputIsConsole_;
   // Redirected input is taken a block at a time and handed out byte by byte.

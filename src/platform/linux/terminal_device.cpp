@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/linux/terminal_rescue.hpp"
+
 namespace pelmora {
 
 namespace {
@@ -49,12 +51,21 @@ void TerminalDevice::enterRawMode() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  // Kept where a crash or a stop can find it before the change, so that
+  // no moment is left in which raw mode could not be undone.
+  rescue::keepModes(keyboardFd_, original_, raw);
   if (setModes(keyboardFd_, raw) == 0) raw_ = true;
 }
 
 void TerminalDevice::leaveRawMode() {
   if (!raw_) return;
   setModes(keyboardFd_, original_);
+  rescue::forgetModes();
+  raw_ = false;
+}
+
+void TerminalDevice::abandon() {
+  rescue::forgetModes();
   raw_ = false;
 }
 

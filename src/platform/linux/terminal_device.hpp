@@ -24,6 +24,8 @@ class TerminalDevice {
 
   void enterRawMode();
   void leaveRawMode();
+  // The terminal has hung up: its modes are not changed back.
+  void abandon();
 
  private:
   int ttyFd_ = -1;  // /dev/tty, when we opened it ourselves

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/linux/cp437.hpp"
+#include "platform/linux/terminal_rescue.hpp"
 #include "platform/linux/write_all.hpp"
 
 namespace pelmora {
@@ -10,16 +11,16 @@ namespace pelmora {
 namespace {
 
 // The sequences this display sends (VT100/ECMA-48 and xterm):
-constexpr std::string_view HideCursor = "\x1b[?25l";     // DECTCEM off
-constexpr std::string_view ShowCursor = "\x1b[?25h";     // DECTCEM on
+constexpr std::string_view HideCursor = "\x1b[?25l";       // DECTCEM off
+constexpr std::string_view ShowCursor = "\x1b[?25h";       // DECTCEM on
 constexpr std::string_view GreyOnBlack = "\x1b[0;37;40m";  // SGR: light grey on black
-constexpr std::string_view ResetAttributes = "\x1b[0m";  // SGR 0
-constexpr std::string_view EraseLine = "\x1b[2K";        // EL 2
-constexpr std::string_view EraseScreen = "\x1b[2J";      // ED 2
-constexpr std::string_view ResetScrollRegion = "\x1b[r";  // DECSTBM, whole screen
-constexpr std::string_view UnderlineCursor = "\x1b[4 q";  // DECSCUSR 4: steady underline
-constexpr std::string_view BlockCursor = "\x1b[2 q";      // DECSCUSR 2: steady block
-constexpr std::string_view DefaultCursor = "\x1b[0 q";    // DECSCUSR 0: the user's own
+constexpr std::string_view ResetAttributes = "\x1b[0m";    // SGR 0
+constexpr std::string_view EraseLine = "\x1b[2K";          // EL 2
+constexpr std::string_view EraseScreen = "\x1b[2J";        // ED 2
+constexpr std::string_view ResetScrollRegion = "\x1b[r";   // DECSTBM, whole screen
+constexpr std::string_view UnderlineCursor = "\x1b[4 q";   // DECSCUSR 4: steady underline
+constexpr std::string_view BlockCursor = "\x1b[2 q";       // DECSCUSR 2: steady block
+constexpr std::string_view DefaultCursor = "\x1b[0 q";     // DECSCUSR 0: the user's own
 constexpr char Bell = '\a';
 constexpr char Blank = ' ';
 
@@ -46,9 +47,23 @@ char& TerminalDisplay::cell(int line, int column) {
 void TerminalDisplay::takeOver() {
   if (tookOver_) return;
   tookOver_ = true;
-  out_ += "\x1b[1;" + std::to_string(height_ - 1) + 'r';
-  out_ += GreyOnBlack;
+  const std::string modes =
+      "\x1b[1;" + std::to_string(height_ - 1) + 'r' + std::string(GreyOnBlack);
+  out_ += modes;
   termLine_ = 0;
+  keepRescue(modes);
+}
+
+// What a crash or a stop must undo: the scroll region, the attribute, and
+// the cursor's shape and visibility, which any flush may have changed.
+void TerminalDisplay::keepRescue(std::string_view modes) {
+  if (fd_ < 0) return;
+  std::string undo(ResetScrollRegion);
+  undo += ResetAttributes;
+  undo += DefaultCursor;
+  undo += ShowCursor;
+  rescue::keepOutput(fd_);
+  rescue::keepUndo(rescue::Slot::Display, undo, modes);
 }
 
 void TerminalDisplay::moveTerminalCursor(int line, int column) {
@@ -140,9 +155,13 @@ void TerminalDisplay::placeCursor(int line, int column) {
   cursorColumn_ = std::clamp(column, 1, width_);
 }
 
-void TerminalDisplay::setCursorShape(CursorShape shape) { shape_ = shape; }
+void TerminalDisplay::setCursorShape(CursorShape shape) {
+  shape_ = shape;
+}
 
-void TerminalDisplay::bell() { out_ += Bell; }
+void TerminalDisplay::bell() {
+  out_ += Bell;
+}
 
 // Drawing happens with the cursor hidden; the cursor is then put where the
 // model has it and shown in its shape, or left hidden.
@@ -171,6 +190,7 @@ void TerminalDisplay::flush() {
     termVisible_ = visible;
   }
   writeAll(fd_, batch);
+  rescue::noteCursor(cursorLine_, cursorColumn_);
 }
 
 std::string TerminalDisplay::undoSequence() const {
@@ -190,7 +210,14 @@ std::string TerminalDisplay::undoSequence() const {
 void TerminalDisplay::restore() {
   flush();
   writeAll(fd_, undoSequence());
+  rescue::dropUndo(rescue::Slot::Display);
   termVisible_ = true;
+}
+
+void TerminalDisplay::abandon() {
+  rescue::dropUndo(rescue::Slot::Display);
+  out_.clear();
+  fd_ = -1;
 }
 
 void TerminalDisplay::redrawAll() {

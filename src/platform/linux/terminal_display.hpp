@@ -31,12 +31,14 @@ class TerminalDisplay : public Display {
   // Draws every cell again, as after the terminal was used by something
   // else; the terminal modes are set up anew.
   void redrawAll();
+  void abandon() override;
   // The bytes that put the terminal back as it was found, for the current
   // cursor position: what restore() sends.
   std::string undoSequence() const;
 
  private:
   void takeOver();
+  void keepRescue(std::string_view modes);
   void moveTerminalCursor(int line, int column);
   void emitCells(int line, int column, std::size_t count);
   char& cell(int line, int column);
@@ -51,7 +53,7 @@ class TerminalDisplay : public Display {
   std::vector<bool> known_;
   std::string out_;
 
-  bool tookOver_ = false;    // scroll region and attributes are set
+  bool tookOver_ = false;  // scroll region and attributes are set
   bool shapeChanged_ = false;
   // The terminal's cursor as our output left it; 0 when unknown (after a
   // write into the last column, terminals differ on where it stands).

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+
+#include "platform/linux/linux_console.hpp"
+#include "platform/linux/terminal_rescue.hpp"
+#include "platform/linux/write_all.hpp"
 
 namespace pelmora {
 
@@ -12,21 +17,57 @@ namespace {
 
 constexpr Nanos NanosPerMilli = 1'000'000;
 
+// How long start-up waits for the terminal to answer whether it speaks the
+// progressive keyboard protocol. Local terminals answer within a few
+// milliseconds; a terminal that never answers costs this much once.
+constexpr Nanos QueryTimeout = 200 * NanosPerMilli;
+
+// The Linux console reports no modifier keys: their state is read this often
+// while a wait could be ended by one.
+constexpr Nanos ShiftPollInterval = 20 * NanosPerMilli;
+
+// The protocol's flags: 1 tells Esc, Ctrl-Backspace, Ctrl-Enter and the
+// Pause key apart; 8 reports every key, modifiers alone included, and 16 adds
+// the text that a key types. A prompt needs only the first; a pause, which
+// any key ends, needs them all.
+constexpr int ReplyFlags = 1;
+constexpr int WaitFlags = 1 | 8 | 16;
+
+constexpr std::string_view ProtocolQuery = "\x1b[?u\x1b[c";  // flags, then DA1
+constexpr std::string_view PopProtocol = "\x1b[<u";
+
+std::string pushSequence(int flags) {
+  return "\x1b[>" + std::to_string(flags) + 'u';
+}
+
 int pollTimeout(std::optional<Nanos> until, Nanos now) {
   if (!until) return -1;
   if (*until <= now) return 0;
-  return static_cast<int>(std::min<Nanos>((*until - now + NanosPerMilli - 1) / NanosPerMilli,
-                                          60'000));
+  return static_cast<int>(
+      std::min<Nanos>((*until - now + NanosPerMilli - 1) / NanosPerMilli, 60'000));
+}
+
+std::optional<Nanos> earliest(std::optional<Nanos> a, std::optional<Nanos> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
 }
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(TerminalDevice& device, Clock& clock)
+TerminalKeyboard::TerminalKeyboard(TerminalDevice& device, Clock& clock, SignalEvents& signals)
     : device_(device),
       clock_(clock),
+      signals_(signals),
       fd_(device.keyboardFd()),
       decoder_(device.eraseCharacter()) {
   device_.enterRawMode();
+  shiftState_ = linuxConsoleShiftState(fd_);
+  try {
+    askForKeyboardProtocol();
+  } catch (const EndRequest& request) {
+    deferredEnd_ = request;  // told at the first use, when it can be answered
+  }
 }
 
 // The break key empties the queue before it queues its keystroke, so that
@@ -39,39 +80,86 @@ void TerminalKeyboard::queue(const Key& key) {
 bool TerminalKeyboard::drainDecoder(Nanos now) {
   bool pressed = false;
   while (std::optional<DecodedInput> input = decoder_.next(now)) {
+    if (input->reply) {
+      // An answer may come late; it still tells what the terminal speaks.
+      if (input->reply->kind == TerminalReply::Kind::KeyboardFlags) protocol_ = true;
+      if (input->reply->kind == TerminalReply::Kind::DeviceAttributes) attributesSeen_ = true;
+      replied_ = true;
+      continue;
+    }
     if (!input->key) continue;
-    const Key* key = &*input->key;
     pressed = true;
-    if (key->code != KeyCode::Modifier) queue(*key);
+    if (input->key->code != KeyCode::Modifier) queue(*input->key);
   }
   return pressed;
 }
 
+// A terminal that reads as ended has hung up, whether or not the hang-up
+// signal reaches us.
+void TerminalKeyboard::readTerminal(Nanos now) {
+  char bytes[256];
+  const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+  if (n > 0) decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), now);
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+    fd_ = -1;
+    if (!endRequested_) {
+      endRequested_ = true;
+      throw EndRequest{true};
+    }
+  }
+}
+
+void TerminalKeyboard::takeSignals() {
+  const SignalEvents::Pending pending = signals_.take();
+  for (int i = 0; i < pending.interrupts; ++i) queue(BreakKeystroke);
+  if (pending.continued && redraw_) redraw_();
+  if ((pending.terminate || pending.hangUp) && !endRequested_) {
+    endRequested_ = true;
+    throw EndRequest{pending.hangUp};
+  }
+}
+
+bool TerminalKeyboard::shiftStateChanged() {
+  const std::optional<int> now = linuxConsoleShiftState(fd_);
+  const bool pressed = now && shiftState_ && *now != *shiftState_ && *now != 0;
+  shiftState_ = now;
+  return pressed;
+}
+
 bool TerminalKeyboard::pump(std::optional<Nanos> deadline) {
+  if (deferredEnd_) {
+    const EndRequest request = *deferredEnd_;
+    deferredEnd_.reset();
+    throw request;
+  }
+  const bool watchShift = shiftState_.has_value() && pushed_ == 0 && deadline != std::nullopt;
+  replied_ = false;
   Nanos now = clock_.now();
   bool pressed = drainDecoder(now);
   for (;;) {
-    std::optional<Nanos> until = deadline;
-    if (const std::optional<Nanos> pending = decoder_.deadline()) {
-      until = until ? std::min(*until, *pending) : *pending;
-    }
-    pollfd pfd{fd_, POLLIN, 0};
-    const int ready = ::poll(&pfd, fd_ >= 0 ? 1 : 0, pollTimeout(until, now));
+    std::optional<Nanos> until = earliest(deadline, decoder_.deadline());
+    if (watchShift) until = earliest(until, now + ShiftPollInterval);
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+    const int ready = ::poll(fds, 2, pollTimeout(until, now));
     now = clock_.now();
-    if (ready > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR))) {
-      char bytes[256];
-      const ssize_t n = ::read(fd_, bytes, sizeof bytes);
-      if (n > 0) decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), now);
-      if (n == 0) fd_ = -1;  // the terminal has gone away
+    if (ready > 0 && (fds[1].revents & POLLIN)) takeSignals();
+    if (ready > 0 && fd_ >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      readTerminal(now);
     }
     pressed = drainDecoder(now) || pressed;
-    if (pressed || (deadline && now >= *deadline)) return pressed;
+    if (watchShift) pressed = shiftStateChanged() || pressed;
+    if (pressed || replied_ || (deadline && now >= *deadline)) return pressed;
     if (ready < 0 && errno != EINTR) return pressed;
+    if (fd_ < 0 && !deadline && queue_.empty()) return pressed;  // no key can come
   }
 }
 
 Key TerminalKeyboard::readKey() {
-  while (queue_.empty()) pump(std::nullopt);
+  while (queue_.empty()) {
+    // Without a terminal no key can ever come.
+    if (fd_ < 0) throw EndRequest{true};
+    pump(std::nullopt);
+  }
   const Key key = queue_.front();
   queue_.pop_front();
   return key;
@@ -91,9 +179,68 @@ bool TerminalKeyboard::waitForPress(std::optional<Nanos> deadline) {
   // Keys typed before the wait began are taken in first; they do not end it.
   pump(clock_.now());
   if (fd_ < 0 && !deadline) return true;  // no key can ever come
+  const bool pushedHere = pushed_ == 0;
+  if (pushedHere) pushProtocol(WaitFlags);
+  struct Pop {
+    TerminalKeyboard& keyboard;
+    bool active;
+    ~Pop() {
+      if (active) keyboard.popProtocol();
+    }
+  } pop{*this, pushedHere};
+  if (shiftState_) shiftState_ = linuxConsoleShiftState(fd_);
   return pump(deadline);
 }
 
-void TerminalKeyboard::restore() { device_.leaveRawMode(); }
+void TerminalKeyboard::send(std::string_view bytes) {
+  writeAll(device_.displayFd(), bytes);
+}
+
+// Asks with the flags query followed by the device attributes query, which
+// every terminal answers: an answer to the first before the second means the
+// protocol is there. Keys typed meanwhile stay queued.
+void TerminalKeyboard::askForKeyboardProtocol() {
+  if (fd_ < 0 || device_.displayFd() < 0 || shiftState_) return;
+  send(ProtocolQuery);
+  const Nanos deadline = clock_.now() + QueryTimeout;
+  while (!attributesSeen_ && clock_.now() < deadline && fd_ >= 0) {
+    pump(deadline);
+  }
+}
+
+void TerminalKeyboard::pushProtocol(int flags) {
+  if (!protocol_ || pushed_ != 0 || fd_ < 0) return;
+  const std::string push = pushSequence(flags);
+  rescue::keepUndo(rescue::Slot::Keyboard, PopProtocol, push);
+  send(push);
+  pushed_ = flags;
+}
+
+void TerminalKeyboard::popProtocol() {
+  if (pushed_ == 0) return;
+  send(PopProtocol);
+  rescue::dropUndo(rescue::Slot::Keyboard);
+  pushed_ = 0;
+}
+
+void TerminalKeyboard::beginReply() {
+  pushProtocol(ReplyFlags);
+}
+
+void TerminalKeyboard::endReply() {
+  popProtocol();
+}
+
+void TerminalKeyboard::restore() {
+  popProtocol();
+  device_.leaveRawMode();
+}
+
+void TerminalKeyboard::abandon() {
+  fd_ = -1;
+  pushed_ = 0;
+  rescue::dropUndo(rescue::Slot::Keyboard);
+  device_.abandon();
+}
 
 }  // namespace pelmora

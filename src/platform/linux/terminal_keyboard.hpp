@@ -1,26 +1,42 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "platform/keyboard.hpp"
 #include "platform/linux/key_decoder.hpp"
+#include "platform/linux/signal_events.hpp"
 #include "platform/linux/terminal_device.hpp"
 
 namespace pelmora {
 
 // The keyboard of a terminal in raw mode: bytes are decoded into keys as
 // they arrive and kept in the program's own queue, so that a key can end a
-// pause and still be typed into the next reply.
+// pause and still be typed into the next reply. Signals that the program
+// answers in its own time are taken in here too, since every wait of the
+// program is a wait on the keyboard.
 class TerminalKeyboard : public Keyboard {
  public:
-  TerminalKeyboard(TerminalDevice& device, Clock& clock);
+  TerminalKeyboard(TerminalDevice& device, Clock& clock, SignalEvents& signals);
 
   Key readKey() override;
   bool keyWaiting() override;
   void flush() override;
   bool waitForPress(std::optional<Nanos> deadline) override;
+  void beginReply() override;
+  void endReply() override;
   void restore() override;
+
+  // Takes in the signals that have arrived: a SIGINT queues the break
+  // keystroke; a terminate or hang-up throws EndRequest (once).
+  void takeSignals();
+  // Called after the program was stopped and continued.
+  void onContinue(std::function<void()> redraw) { redraw_ = std::move(redraw); }
+  void abandon() override;
+  // Whether the terminal speaks the progressive keyboard protocol.
+  bool hasKeyboardProtocol() const { return protocol_; }
 
  private:
   // Takes in what the terminal has sent, waiting for it until `deadline`
@@ -28,12 +44,27 @@ class TerminalKeyboard : public Keyboard {
   bool pump(std::optional<Nanos> deadline);
   bool drainDecoder(Nanos now);
   void queue(const Key& key);
+  void readTerminal(Nanos now);
+  void askForKeyboardProtocol();
+  void pushProtocol(int flags);
+  void popProtocol();
+  void send(std::string_view bytes);
+  bool shiftStateChanged();
 
   TerminalDevice& device_;
   Clock& clock_;
+  SignalEvents& signals_;
   int fd_;
   KeyDecoder decoder_;
   std::deque<Key> queue_;
+  std::function<void()> redraw_;
+  bool endRequested_ = false;
+  std::optional<EndRequest> deferredEnd_;  // came while starting up
+  bool protocol_ = false;                  // the terminal answered the protocol query
+  bool attributesSeen_ = false;
+  bool replied_ = false;           // the terminal answered during this pump
+  int pushed_ = 0;                 // protocol flags pushed, 0 when none
+  std::optional<int> shiftState_;  // Linux console only
 };
 
 }  // namespace pelmora

@@ -1,0 +1,136 @@
+#include "platform/linux/signal_events.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "platform/linux/terminal_rescue.hpp"
+
+namespace pelmora {
+
+namespace {
+
+// The write end of the pipe and the count of end requests: the only state
+// that handlers share with the program.
+std::atomic<int> eventPipe{-1};
+std::atomic<int> endRequests{0};
+
+constexpr char InterruptEvent = 'i';
+constexpr char TerminateEvent = 't';
+constexpr char HangUpEvent = 'h';
+constexpr char ContinueEvent = 'c';
+
+// Signals whose default would end the process on the spot: the terminal is
+// put back first, then the signal does what it would have done.
+constexpr int FatalSignals[] = {SIGSEGV, SIGBUS,  SIGILL,    SIGFPE,    SIGABRT, SIGQUIT,
+                                SIGSYS,  SIGTRAP, SIGXCPU,   SIGXFSZ,   SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGPROF, SIGVTALRM, SIGSTKFLT, SIGPWR};
+
+void post(char event) {
+  const int saved = errno;
+  const int fd = eventPipe.load();
+  if (fd >= 0) [[maybe_unused]]
+    ssize_t ignored = ::write(fd, &event, 1);
+  errno = saved;
+}
+
+void install(int signal, void (*handler)(int), int flags = 0) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal, &action, nullptr);
+}
+
+void onInterrupt(int) {
+  post(InterruptEvent);
+}
+
+// The first request ends the program in order; should it be stuck where it
+// cannot see the request, a second one ends it at once.
+void onEndRequest(int signal) {
+  if (endRequests.fetch_add(1) > 0) {
+    rescue::restoreNow();
+    ::_exit(0);
+  }
+  post(signal == SIGHUP ? HangUpEvent : TerminateEvent);
+}
+
+void onContinue(int) {
+  rescue::resumeNow();
+  post(ContinueEvent);
+}
+
+// A stop puts the terminal back for the shell, and takes it again on
+// continue.
+void onStop(int) {
+  rescue::restoreNow();
+  install(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  install(SIGTSTP, onStop);
+}
+
+void onFatal(int signal) {
+  rescue::restoreNow();
+  // The handler was reset on entry: raising again ends the process the
+  // signal's own way (a core dump where it makes one).
+  raise(signal);
+}
+
+}  // namespace
+
+SignalEvents::SignalEvents() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    readFd_ = ends[0];
+    eventPipe.store(ends[1]);
+  }
+  install(SIGINT, onInterrupt);
+  install(SIGTERM, onEndRequest);
+  install(SIGHUP, onEndRequest);
+  install(SIGCONT, onContinue, SA_RESTART);
+  install(SIGTSTP, onStop, SA_RESTART);
+  for (int signal : FatalSignals) install(signal, onFatal, SA_RESETHAND | SA_NODEFER);
+}
+
+SignalEvents::~SignalEvents() {
+  const int writeFd = eventPipe.exchange(-1);
+  if (writeFd >= 0) ::close(writeFd);
+  if (readFd_ >= 0) ::close(readFd_);
+}
+
+SignalEvents::Pending SignalEvents::take() {
+  Pending pending;
+  char events[64];
+  ssize_t n;
+  while ((n = ::read(readFd_, events, sizeof events)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      switch (events[i]) {
+        case InterruptEvent:
+          ++pending.interrupts;
+          break;
+        case TerminateEvent:
+          pending.terminate = true;
+          break;
+        case HangUpEvent:
+          pending.hangUp = true;
+          break;
+        case ContinueEvent:
+          pending.continued = true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return pending;
+}
+
+}  // namespace pelmora

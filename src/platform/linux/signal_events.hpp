@@ -1,0 +1,33 @@
+#pragma once
+
+namespace pelmora {
+
+// The signals that the program answers in its own time arrive as bytes on a
+// pipe that the keyboard waits on with the terminal, so that nothing is done
+// inside a handler that a handler may not do. The signals that cannot wait
+// (a crash, a stop) put the terminal back from the handler itself.
+class SignalEvents {
+ public:
+  struct Pending {
+    int interrupts = 0;      // SIGINT from outside: the break key
+    bool terminate = false;  // SIGTERM
+    bool hangUp = false;     // SIGHUP: the terminal has gone
+    bool continued = false;  // SIGCONT: the terminal may have been used meanwhile
+    bool any() const { return interrupts > 0 || terminate || hangUp || continued; }
+  };
+
+  // Installs the handlers; there is one of these per process.
+  SignalEvents();
+  ~SignalEvents();
+  SignalEvents(const SignalEvents&) = delete;
+  SignalEvents& operator=(const SignalEvents&) = delete;
+
+  // Readable while signals wait to be taken.
+  int fd() const { return readFd_; }
+  Pending take();
+
+ private:
+  int readFd_ = -1;
+};
+
+}  // namespace pelmora

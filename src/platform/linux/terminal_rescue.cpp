@@ -1,0 +1,171 @@
+#include "platform/linux/terminal_rescue.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+namespace pelmora::rescue {
+
+namespace {
+
+constexpr std::size_t PieceCapacity = 64;
+
+struct Piece {
+  char bytes[PieceCapacity];
+  std::size_t length = 0;
+};
+
+struct SlotState {
+  Piece undo;
+  Piece redo;
+  bool active = false;
+};
+
+// The one state that signal handlers share with the program: written only
+// with signals blocked, read only by handlers.
+struct State {
+  int fd = -1;
+  int outFd = -1;
+  termios found{};
+  termios raw{};
+  bool haveModes = false;
+  SlotState slots[static_cast<int>(Slot::Count)];
+  std::atomic<int> cursorLine{0};
+  std::atomic<int> cursorColumn{0};
+};
+
+State state;
+
+// Blocks every signal for as long as it lives, so that no handler sees a
+// half-changed state.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+void copyInto(Piece& piece, std::string_view bytes) {
+  piece.length = bytes.size() < PieceCapacity ? bytes.size() : PieceCapacity;
+  std::memcpy(piece.bytes, bytes.data(), piece.length);
+}
+
+void writeRaw(const char* bytes, std::size_t length) {
+  while (length > 0 && state.outFd >= 0) {
+    const ssize_t n = ::write(state.outFd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void writePiece(const Piece& piece) {
+  writeRaw(piece.bytes, piece.length);
+}
+
+// Formats a positive number without the library, which handlers may not call.
+std::size_t formatNumber(int value, char* out) {
+  char digits[12];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && count < sizeof digits);
+  for (std::size_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
+  return count;
+}
+
+void writeCursorBelowLastOutput() {
+  const int line = state.cursorLine.load(std::memory_order_relaxed);
+  const int column = state.cursorColumn.load(std::memory_order_relaxed);
+  if (line <= 0 || column <= 0) return;
+  char sequence[40] = "\x1b[";
+  std::size_t length = 2;
+  length += formatNumber(line, sequence + length);
+  sequence[length++] = ';';
+  length += formatNumber(column, sequence + length);
+  sequence[length++] = 'H';
+  sequence[length++] = '\r';
+  sequence[length++] = '\n';
+  writeRaw(sequence, length);
+}
+
+void setModes(const termios& modes) {
+  while (::tcsetattr(state.fd, TCSADRAIN, &modes) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void keepModes(int fd, const termios& found, const termios& raw) {
+  SignalsBlocked blocked;
+  state.fd = fd;
+  state.found = found;
+  state.raw = raw;
+  state.haveModes = true;
+}
+
+void keepOutput(int fd) {
+  SignalsBlocked blocked;
+  state.outFd = fd;
+}
+
+void forgetModes() {
+  SignalsBlocked blocked;
+  state.haveModes = false;
+}
+
+void keepUndo(Slot slot, std::string_view undo, std::string_view redo) {
+  SignalsBlocked blocked;
+  SlotState& s = state.slots[static_cast<int>(slot)];
+  copyInto(s.undo, undo);
+  copyInto(s.redo, redo);
+  s.active = true;
+}
+
+void dropUndo(Slot slot) {
+  SignalsBlocked blocked;
+  state.slots[static_cast<int>(slot)].active = false;
+}
+
+void noteCursor(int line, int column) {
+  state.cursorLine.store(line, std::memory_order_relaxed);
+  state.cursorColumn.store(column, std::memory_order_relaxed);
+}
+
+void restoreNow() {
+  const int saved = errno;
+  bool wrote = false;
+  for (const SlotState& s : state.slots) {
+    if (!s.active) continue;
+    writePiece(s.undo);
+    wrote = true;
+  }
+  if (wrote) writeCursorBelowLastOutput();
+  if (state.haveModes) setModes(state.found);
+  errno = saved;
+}
+
+void resumeNow() {
+  const int saved = errno;
+  if (state.haveModes) setModes(state.raw);
+  for (const SlotState& s : state.slots) {
+    if (s.active) writePiece(s.redo);
+  }
+  errno = saved;
+}
+
+}  // namespace pelmora::rescue
