@@ -5,7 +5,7 @@
 ROOT := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
 HERE := $(CURDIR)
 
-.PHONY: run build test deps clean format
+.PHONY: run build test package deps clean format
 
 run: build
 	@cd "$(HERE)" && exec "$(ROOT)/build/release/pelmora"
@@ -18,6 +18,13 @@ test: deps
 	cmake --preset test -S "$(ROOT)"
 	cmake --build "$(ROOT)/build/test"
 	cd "$(ROOT)" && ctest --preset test
+
+# The Debian package of the release program, its manual page and guide.
+package: build
+	@rm -rf "$(ROOT)/build/package"
+	@cpack --config "$(ROOT)/build/release/CPackConfig.cmake" -G DEB -B "$(ROOT)/build/package" \
+	  >"$(ROOT)/build/release/cpack.log" 2>&1 || { cat "$(ROOT)/build/release/cpack.log"; exit 1; }
+	@ls "$(ROOT)"/build/package/*.deb
 
 deps:
 	@"$(ROOT)/scripts/ensure-deps"
