@@ -133,6 +133,12 @@ void PtySession::kill(int signal) {
   if (!status_ && ::kill(child_.pid, signal) < 0) throwErrno("kill");
 }
 
+termios PtySession::currentTermios() const {
+  termios settings{};
+  if (::tcgetattr(child_.master.get(), &settings) < 0) throwErrno("tcgetattr");
+  return settings;
+}
+
 termios PtySession::termiosAfterExit() const {
   if (!status_) throw std::logic_error("termiosAfterExit before the child has exited");
   // On Linux the master reports the settings of the slave, which outlive

@@ -68,6 +68,8 @@ class PtySession {
   const termios& initialTermios() const { return child_.initialTermios; }
   // The terminal's settings as the child left them; only after waitExit.
   termios termiosAfterExit() const;
+  // The terminal's settings now, while the child runs or is stopped.
+  termios currentTermios() const;
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -65,7 +65,8 @@ void onContinue(int) {
 }
 
 // A stop puts the terminal back for the shell, and takes it again on
-// continue.
+// continue. The stop itself may not happen (a process group without a shell
+// to continue it is never stopped): the terminal is taken again all the same.
 void onStop(int) {
   rescue::restoreNow();
   install(SIGTSTP, SIG_DFL);
@@ -74,7 +75,9 @@ void onStop(int) {
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
-  install(SIGTSTP, onStop);
+  install(SIGTSTP, onStop, SA_RESTART);
+  rescue::resumeNow();
+  post(ContinueEvent);
 }
 
 void onFatal(int signal) {

@@ -109,7 +109,7 @@ void TerminalKeyboard::readTerminal(Nanos now) {
   }
 }
 
-void TerminalKeyboard::takeSignals() {
+bool TerminalKeyboard::takeSignals() {
   const SignalEvents::Pending pending = signals_.take();
   for (int i = 0; i < pending.interrupts; ++i) queue(BreakKeystroke);
   if (pending.continued && redraw_) redraw_();
@@ -117,6 +117,7 @@ void TerminalKeyboard::takeSignals() {
     endRequested_ = true;
     throw EndRequest{pending.hangUp};
   }
+  return pending.interrupts > 0;
 }
 
 bool TerminalKeyboard::shiftStateChanged() {
@@ -142,7 +143,8 @@ bool TerminalKeyboard::pump(std::optional<Nanos> deadline) {
     pollfd fds[2] = {{fd_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, pollTimeout(until, now));
     now = clock_.now();
-    if (ready > 0 && (fds[1].revents & POLLIN)) takeSignals();
+    // The break keystroke counts as a key that went down.
+    if (ready > 0 && (fds[1].revents & POLLIN)) pressed = takeSignals() || pressed;
     if (ready > 0 && fd_ >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       readTerminal(now);
     }

@@ -30,8 +30,9 @@ class TerminalKeyboard : public Keyboard {
   void restore() override;
 
   // Takes in the signals that have arrived: a SIGINT queues the break
-  // keystroke; a terminate or hang-up throws EndRequest (once).
-  void takeSignals();
+  // keystroke; a terminate or hang-up throws EndRequest (once). Returns
+  // whether a keystroke was queued.
+  bool takeSignals();
   // Called after the program was stopped and continued.
   void onContinue(std::function<void()> redraw) { redraw_ = std::move(redraw); }
   void abandon() override;

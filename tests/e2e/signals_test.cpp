@@ -1,0 +1,122 @@
+// Signals from outside, stops and crashes: every way the program is ended
+// or interrupted leaves the terminal as it was found.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "e2e/program_fixture.hpp"
+
+namespace pelmora::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidField, command;
+  char state = '?';
+  stat >> pidField >> command >> state;
+  return state;
+}
+
+bool isRaw(const termios& t) {
+  return (t.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+class Signals : public ProgramTest {
+ protected:
+  void atMenu() {
+    start();
+    ASSERT_TRUE(waitForPrompt("What is your choice? "));
+    session->send("1");
+    ASSERT_TRUE(session->waitForText("What is your choice? 1"));
+  }
+};
+
+TEST_F(Signals, InterruptFromOutsideIsTheBreakKey) {
+  atMenu();
+  session->kill(SIGINT);
+  ASSERT_TRUE(session->waitForText("Hit any key to return to system"));
+  EXPECT_EQ(screen().line(10), "What is your choice? 1*Break*");
+  session->pumpFor(400ms);
+  session->send("x");
+  expectCleanEnd();
+}
+
+TEST_F(Signals, TerminateEndsAsTheBreakDoesWithoutAKeyWait) {
+  const auto map = copyMap("farscape.pud", "map.pud");
+  const std::string before = readBytes(map);
+  start();
+  openMap("map.pud");
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+  session->send("3");
+  ASSERT_TRUE(session->waitForText("want? 3"));
+  session->kill(SIGTERM);
+  expectCleanEnd();
+  EXPECT_EQ(screen().line(10), "What type of terrain do you want? 3*Break*");
+  EXPECT_TRUE(readBytes(map) == before);
+}
+
+TEST_F(Signals, HangUpEndsWithStatusZero) {
+  atMenu();
+  session->kill(SIGHUP);
+  ASSERT_EQ(session->waitExit(), exitedWith(0));
+}
+
+// The program runs in a process group of its own with no shell to continue
+// it, so the system never carries out the stop itself: what the test sees is
+// the terminal given back and taken again, with the screen drawn anew.
+TEST_F(Signals, StopGivesTheTerminalBackAndTakesItAgain) {
+  atMenu();
+  ASSERT_TRUE(isRaw(session->currentTermios()));
+  const std::size_t before = session->output().size();
+  session->kill(SIGTSTP);
+  ASSERT_TRUE(session->waitFor(
+      [&] { return session->output().find("Pelmora v1.0", before) != std::string::npos; },
+      "the screen drawn again"));
+  const std::size_t undo = session->output().find("\x1b[r", before);
+  EXPECT_NE(undo, std::string::npos);
+  EXPECT_LT(undo, session->output().find("\x1b[1;24r", before));
+  EXPECT_TRUE(isRaw(session->currentTermios()));
+  EXPECT_EQ(screen().line(10), "What is your choice? 1");
+  session->send(
+      "\x7f"
+      "2\r");
+  expectCleanEnd();
+  EXPECT_EQ(screen().line(10), "What is your choice? 2");
+}
+
+TEST_F(Signals, ContinueAfterAStopDrawsTheScreenAgain) {
+  atMenu();
+  session->kill(SIGSTOP);
+  ASSERT_TRUE(session->waitFor([&] { return processState(session->pid()) == 'T'; }, "a stop"));
+  const std::size_t before = session->output().size();
+  session->kill(SIGCONT);
+  ASSERT_TRUE(session->waitFor(
+      [&] { return session->output().find("Pelmora v1.0", before) != std::string::npos; },
+      "the screen drawn again"));
+  session->send(
+      "\x7f"
+      "2\r");
+  expectCleanEnd();
+}
+
+TEST_F(Signals, CrashStillRestoresTheTerminal) {
+  atMenu();
+  session->kill(SIGSEGV);
+  ASSERT_EQ(session->waitExit(), killedBy(SIGSEGV));
+  EXPECT_TRUE(sameSettings(session->initialTermios(), session->termiosAfterExit()));
+  const std::string& out = session->output();
+  const std::size_t undo = out.rfind("\x1b[r");
+  ASSERT_NE(undo, std::string::npos);
+  EXPECT_NE(out.find("\x1b[?25h", undo), std::string::npos);
+  // The shell's prompt comes below the program's last line.
+  EXPECT_EQ(screen().cursor(), (CursorPosition{11, 1}));
+}
+
+}  // namespace
+}  // namespace pelmora::e2e
