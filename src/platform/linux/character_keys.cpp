@@ -44,6 +44,7 @@ constexpr std::array<std::uint8_t, 128> ControlCharacters = [] {
   t['6'] = 30;
   t['~'] = 30;
   t['_'] = 31;
+  t['-'] = 31;  // Ctrl-minus is Ctrl-_ on a PC keyboard
   t['7'] = 31;
   t['/'] = 31;
   t['8'] = 127;
@@ -95,8 +96,10 @@ Key withModifiers(Key key, std::uint8_t mods) {
       return c0 == KeyCode::Character ? Key::Char(key.character, all) : keyForC0Key(c0, all);
     }
     case KeyCode::Unknown:
-    case KeyCode::Unrepresentable:
       return key;
+    case KeyCode::Unrepresentable:
+      // As keyForCharacter has it: with a modifier it is no typing at all.
+      return all == Mod::None ? key : Key::Named(KeyCode::Unknown);
     default:
       return Key::Named(key.code, all);
   }

@@ -19,7 +19,8 @@ Key keyForByte(std::uint8_t byte, std::uint8_t mods, std::uint8_t eraseCharacter
 Key keyForC0Key(KeyCode code, std::uint8_t mods);
 
 // A key with further modifiers held: Alt with Enter is the named key, Alt
-// with a character the character with Alt.
+// with a character the character with Alt, and a character that the code
+// page lacks, held with a modifier, KeyCode::Unknown.
 Key withModifiers(Key key, std::uint8_t mods);
 
 // The control character that Ctrl types together with the key whose

@@ -1,5 +1,7 @@
 #include "platform/linux/input_unit.hpp"
 
+#include <algorithm>
+
 #include "platform/linux/character_keys.hpp"
 #include "platform/linux/control_sequence.hpp"
 #include "platform/linux/legacy_keys.hpp"
@@ -20,6 +22,10 @@ Unit unit(std::size_t length, Key key) {
   return DecodedUnit{length, InputEvents{key}};
 }
 
+bool isReply(const DecodedInput& e) {
+  return e.reply.has_value();
+}
+
 bool startsSequence(char c) {
   return c == '[' || c == 'O';
 }
@@ -33,7 +39,7 @@ InputEvents meaningOf(const ControlSequence& seq, const DecodeContext& context) 
   return {UnknownKey};
 }
 
-// Alt held with every key of `events`; replies stay as they are.
+// Alt held with every key of `events`.
 InputEvents withAlt(InputEvents events) {
   for (DecodedInput& e : events) {
     if (e.key) e.key = withModifiers(*e.key, Mod::Alt);
@@ -91,7 +97,13 @@ Unit decodeCharacter(std::string_view bytes, std::size_t start, bool settled, st
 Unit decodeDoubleEscape(std::string_view bytes, bool settled, const DecodeContext& context) {
   if (bytes.size() == 2 && !settled) return std::nullopt;
   if (bytes.size() > 2 && startsSequence(bytes[2])) {
-    return decodeSequence(bytes, 2, settled, true, context);
+    Unit u = decodeSequence(bytes, 2, settled, true, context);
+    // No key sends Alt with an answer: the first ESC was the Esc key, typed
+    // just before the terminal answered a query.
+    if (u && std::any_of(u->events.begin(), u->events.end(), isReply)) {
+      return unit(1, Key::Char(27));
+    }
+    return u;
   }
   return unit(2, keyForC0Key(KeyCode::Esc, Mod::Alt));
 }

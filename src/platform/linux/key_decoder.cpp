@@ -18,7 +18,11 @@ bool isCursorReport(const DecodedInput& e) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(std::uint8_t eraseCharacter) : eraseCharacter_(eraseCharacter) {}
+// Backspace keys send DEL or, on some terminals, ^H. Any other erase
+// character (disabled, or set to a letter) is no key's: taking it for
+// Backspace would take that character away, so DEL stays Backspace then.
+KeyDecoder::KeyDecoder(std::uint8_t eraseCharacter)
+    : eraseCharacter_(eraseCharacter == 8 ? 8 : 127) {}
 
 void KeyDecoder::feed(std::string_view bytes, Nanos now) {
   if (bytes.empty()) return;
@@ -50,7 +54,12 @@ std::optional<DecodedInput> KeyDecoder::next(Nanos now) {
 }
 
 std::optional<Nanos> KeyDecoder::deadline() const {
+  if (!events_.empty()) return lastArrival_;
   if (head_ >= bytes_.size()) return std::nullopt;
+  // Bytes before a pause, and a whole unit, are ready now; only an
+  // unfinished unit waits for the timeout.
+  const DecodeContext context{eraseCharacter_, cursorReportExpected_};
+  if (!pauses_.empty() || decodeUnit(undecoded(), false, context)) return lastArrival_;
   return lastArrival_ + SequenceTimeout;
 }
 

@@ -27,8 +27,8 @@ class KeyDecoder {
   // on a loaded remote link.
   static constexpr Nanos SequenceTimeout = 50'000'000;
 
-  // `eraseCharacter` is the byte that the terminal sends for Backspace
-  // (the terminal's erase character, usually 127).
+  // `eraseCharacter` is the terminal's erase character: 8 when Backspace
+  // sends ^H; any other value means that it sends DEL (127).
   explicit KeyDecoder(std::uint8_t eraseCharacter = 127);
 
   void feed(std::string_view bytes, Nanos now);
@@ -36,8 +36,9 @@ class KeyDecoder {
   // The next event, if the bytes so far hold one at `now`.
   std::optional<DecodedInput> next(Nanos now);
 
-  // When next() may have an event without further bytes (an unfinished
-  // sequence that times out); nothing when no bytes wait.
+  // When next() will have an event without further bytes: the time of the
+  // last arrival when one is ready already, the end of the timeout when only
+  // an unfinished sequence waits, nothing when nothing waits.
   std::optional<Nanos> deadline() const;
 
   // Whether a cursor position report is awaited; CSI row ; column R is that

@@ -33,37 +33,52 @@ bool parentExists(const std::string& path) {
 //   EIO                    device error;  ENXIO, ENODEV, ENOMEDIUM  not ready
 SysError fromErrno(int error, const std::string& path, bool creating) {
   switch (error) {
-    case ENOENT: return parentExists(path) ? SysError::FileNotFound : SysError::PathNotFound;
+    case ENOENT:
+      return parentExists(path) ? SysError::FileNotFound : SysError::PathNotFound;
     case ENOTDIR:
-    case ELOOP: return SysError::PathNotFound;
+    case ELOOP:
+      return SysError::PathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EBADF: return SysError::AccessDenied;
+    case EBADF:
+      return SysError::AccessDenied;
     case ETXTBSY:
     case EBUSY:
-    case EAGAIN: return SysError::SharingViolation;
-    case EROFS: return SysError::WriteProtected;
+    case EAGAIN:
+      return SysError::SharingViolation;
+    case EROFS:
+      return SysError::WriteProtected;
     case ENOSPC:
-    case EDQUOT: return creating ? SysError::DirectoryFull : SysError::NoSpace;
+    case EDQUOT:
+      return creating ? SysError::DirectoryFull : SysError::NoSpace;
     case EMFILE:
-    case ENFILE: return SysError::TooManyOpenFiles;
-    case EIO: return SysError::DeviceError;
+    case ENFILE:
+      return SysError::TooManyOpenFiles;
+    case EIO:
+      return SysError::DeviceError;
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM: return SysError::NotReady;
-    case ENAMETOOLONG: return SysError::NameTooLong;
-    case ENOMEM: return SysError::OutOfMemory;
-    default: return SysError::Other;
+    case ENOMEDIUM:
+      return SysError::NotReady;
+    case ENAMETOOLONG:
+      return SysError::NameTooLong;
+    case ENOMEM:
+      return SysError::OutOfMemory;
+    default:
+      return SysError::Other;
   }
 }
 
 int openFlags(Access access) {
   const int common = O_CLOEXEC | O_NOCTTY;
   switch (access) {
-    case Access::ReadOnly: return O_RDONLY | common;
-    case Access::WriteOnly: return O_WRONLY | common;
-    case Access::ReadWrite: return O_RDWR | common;
+    case Access::ReadOnly:
+      return O_RDONLY | common;
+    case Access::WriteOnly:
+      return O_WRONLY | common;
+    case Access::ReadWrite:
+      return O_RDWR | common;
   }
   return O_RDONLY | common;
 }
@@ -116,7 +131,9 @@ bool PosixFileSystem::isCharacterDevice(FileHandle handle) {
 // Character devices on this system carry bytes unchanged already, but for
 // terminals; and a terminal named as a map file is left as it is, since
 // changing its modes would outlive the program.
-SysError PosixFileSystem::setRawDevice(FileHandle) { return SysError::None; }
+SysError PosixFileSystem::setRawDevice(FileHandle) {
+  return SysError::None;
+}
 
 TransferResult PosixFileSystem::readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
                                        std::size_t count) {
