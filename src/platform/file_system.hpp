@@ -11,16 +11,16 @@ namespace pelmora {
 // terms; the file service turns these into failure kinds.
 enum class SysError : std::uint8_t {
   None,
-  FileNotFound,       // the last component does not exist
-  PathNotFound,       // a directory on the way does not exist (or is no directory)
-  AccessDenied,       // permission refused, or the name is a directory
-  SharingViolation,   // a lock or "busy" refusal
-  DirectoryFull,      // no directory entry could be made
-  TooManyOpenFiles,   // out of handles
-  WriteProtected,     // read-only medium
-  DeviceError,        // an I/O error from the device
-  NotReady,           // device not ready (no medium)
-  NoSpace,            // disk full
+  FileNotFound,      // the last component does not exist
+  PathNotFound,      // a directory on the way does not exist (or is no directory)
+  AccessDenied,      // permission refused, or the name is a directory
+  SharingViolation,  // a lock or "busy" refusal
+  DirectoryFull,     // no directory entry could be made
+  TooManyOpenFiles,  // out of handles
+  WriteProtected,    // read-only medium
+  DeviceError,       // an I/O error from the device
+  NotReady,          // device not ready (no medium)
+  NoSpace,           // disk full
   NameTooLong,
   OutOfMemory,
   Other,

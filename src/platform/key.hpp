@@ -36,8 +36,8 @@ enum class KeyCode : std::uint8_t {
   F10,
   F11,
   F12,
-  Break,     // the Pause/Break key; with Ctrl it is Ctrl-Break
-  Modifier,  // Shift, Ctrl or Alt pressed on its own
+  Break,            // the Pause/Break key; with Ctrl it is Ctrl-Break
+  Modifier,         // Shift, Ctrl or Alt pressed on its own
   Unrepresentable,  // a typed character that the code page lacks: refused
   Unknown,          // a sequence the decoder could not place: ignored by the editor
 };
