@@ -1,16 +1,13 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "mapfile/name_rules.hpp"
 #include "platform/file_system.hpp"
 
 namespace pelmora {
-
-// The device names that a typed name can stand for.
-enum class Device : std::uint8_t { Kybd, Scrn, Cons, Com1, Com2, Lpt1, Lpt2, Lpt3, Pipe };
 
 // What a typed file name turns out to name: a device, or a file with its
 // resolved name (drive, directory, 8.3 form) and the host path it was found
@@ -21,8 +18,13 @@ struct OpenTarget {
   std::string hostPath;
 };
 
-// Turns the typed name (not empty) into what is opened. Raises a
-// RunTimeFailure for a name that the name rules refuse.
+// Turns the typed name (not empty) into what is opened. The host has one
+// drive, C:, whose root is the host's root and whose current directory is
+// the process's working directory. Raises a RunTimeFailure for a name that
+// the name rules refuse.
 OpenTarget resolveOpenTarget(std::string_view typed, FileSystem& files);
+
+// The drive table of the host, as `files` reports its working directory.
+DriveTable hostDrives(FileSystem& files);
 
 }  // namespace pelmora

@@ -165,8 +165,13 @@ std::string diffOffsets(const std::string& a, const std::string& b) {
   return offsets;
 }
 
+// The real map's own name is too long for a typed name: a copy in 8.3 form.
+std::string copyOfCrisscross(const testing::TempFolder& folder) {
+  return folder.write("criss.pud", readFile(std::string(PELMORA_MAPS_DIR) + "/crisscross.pud"));
+}
+
 TEST_F(ExpansionWord, RealMapWithBothWordsChangedToSwampAndBack) {
-  const std::string path = folder.copyMap("crisscross.pud");
+  const std::string path = copyOfCrisscross(folder);
   const std::string before = readFile(path);
   EXPECT_EQ(change(path, "4").substr(0, 35), "The current terrain type is Forest.");
   const std::string swamp = readFile(path);
@@ -177,11 +182,11 @@ TEST_F(ExpansionWord, RealMapWithBothWordsChangedToSwampAndBack) {
 }
 
 TEST_F(ExpansionWord, SwampMapIsReportedByItsSecondWordAndChangedToWinter) {
-  const std::string path = folder.copyMap("crisscross.pud");
+  const std::string path = copyOfCrisscross(folder);
   std::string bytes = readFile(path);
   bytes[106] = 2;
   bytes[116] = 3;
-  folder.write("crisscross.pud", bytes);
+  folder.write("criss.pud", bytes);
   EXPECT_EQ(change(path, "2").substr(0, 38), "The current terrain type is Swampland.");
   const std::string after = readFile(path);
   EXPECT_EQ(after[106], '\x01');

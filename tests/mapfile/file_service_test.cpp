@@ -114,8 +114,9 @@ TEST_F(FileServiceTest, MissingFilesAndPaths) {
 
 TEST_F(FileServiceTest, UpdateOpenCreatesAMissingFile) {
   files.OpenForUpdate(folder.file("new.pud"), 3);
-  EXPECT_TRUE(std::filesystem::exists(folder.file("new.pud")));
-  EXPECT_EQ(std::filesystem::file_size(folder.file("new.pud")), 0u);
+  // Created under its resolved spelling.
+  EXPECT_TRUE(std::filesystem::exists(folder.file("NEW.PUD")));
+  EXPECT_EQ(std::filesystem::file_size(folder.file("NEW.PUD")), 0u);
 }
 
 TEST_F(FileServiceTest, NumbersNamesPositionsAndModes) {

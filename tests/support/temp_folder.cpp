@@ -1,15 +1,22 @@
 #include "support/temp_folder.hpp"
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 namespace pelmora::testing {
 
+// The folder's name is a short one of eight characters: a typed name that
+// leads through it resolves to the same spelling and finds it, where a long
+// name would be folded into 8.3 form and could find a sibling folded alike.
 TempFolder::TempFolder() {
   std::random_device random;
-  path_ = std::filesystem::temp_directory_path() / ("pelmora-" + std::to_string(random()));
-  std::filesystem::create_directories(path_);
+  do {
+    char name[9];
+    std::snprintf(name, sizeof name, "pm%06x", static_cast<unsigned>(random() & 0xFFFFFF));
+    path_ = std::filesystem::temp_directory_path() / name;
+  } while (!std::filesystem::create_directory(path_));
 }
 
 TempFolder::~TempFolder() {

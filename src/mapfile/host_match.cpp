@@ -1,0 +1,119 @@
+#include "mapfile/host_match.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "mapfile/code_page_text.hpp"
+#include "mapfile/name_rules.hpp"
+
+namespace pelmora {
+
+namespace {
+
+constexpr std::size_t NamePartLength = 8;
+constexpr std::size_t ExtensionLength = 3;
+
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+std::vector<std::string_view> componentsOf(std::string_view path) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || isSeparator(path[i])) {
+      // An empty component ("\\" or a separator at the end) names nothing.
+      if (i > start) components.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return components;
+}
+
+std::string upperCasedName(std::string_view name) {
+  std::string upper;
+  for (char c : name) upper += upperCased(c);
+  return upper;
+}
+
+// The bytes of one character of a UTF-8 name: a lead byte and the
+// continuation bytes after it, so that a long name is split by characters.
+std::size_t characterLength(std::string_view name, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+  return end - at;
+}
+
+// The first name in byte order that `matches` accepts.
+template <typename Matches>
+std::optional<std::string> firstMatch(const std::vector<std::string>& names, Matches matches) {
+  std::optional<std::string> best;
+  for (const std::string& name : names) {
+    if (matches(name) && (!best || name < *best)) best = name;
+  }
+  return best;
+}
+
+std::string hostComponent(const std::string& directory, const std::string& wanted,
+                          FileSystem& files) {
+  const DirectoryListing listing = files.listDirectory(directory);
+  if (listing.error != SysError::None) return wanted;
+  const std::vector<std::string>& names = listing.names;
+  if (std::find(names.begin(), names.end(), wanted) != names.end()) return wanted;
+  if (auto upper =
+          firstMatch(names, [&](const std::string& n) { return upperCasedName(n) == wanted; })) {
+    return *upper;
+  }
+  if (auto folded =
+          firstMatch(names, [&](const std::string& n) { return foldedHostName(n) == wanted; })) {
+    return *folded;
+  }
+  return wanted;
+}
+
+std::string joined(const std::string& directory, const std::string& name) {
+  return directory.ends_with('/') ? directory + name : directory + '/' + name;
+}
+
+}  // namespace
+
+std::optional<std::string> foldedHostName(std::string_view name) {
+  if (name.starts_with('.')) return std::nullopt;
+  std::string folded;
+  std::size_t nameLength = 0;
+  std::size_t extensionLength = 0;
+  bool inExtension = false;
+  for (std::size_t at = 0; at < name.size();) {
+    const std::size_t length = characterLength(name, at);
+    const std::string_view character = name.substr(at, length);
+    at += length;
+    if (character == ".") {
+      if (inExtension) return std::nullopt;
+      inExtension = true;
+      folded += '.';
+      continue;
+    }
+    if (!inExtension && nameLength == NamePartLength) {
+      inExtension = true;
+      folded += '.';
+    }
+    std::size_t& counted = inExtension ? extensionLength : nameLength;
+    if (inExtension && counted == ExtensionLength) continue;
+    ++counted;
+    folded += upperCasedName(character);
+  }
+  return folded;
+}
+
+std::string findHostPath(std::string_view resolvedPath, const std::string& root,
+                         FileSystem& files) {
+  std::string path = root;
+  for (std::string_view component : componentsOf(resolvedPath)) {
+    path = joined(path, hostComponent(path, cp437ToUtf8(component), files));
+  }
+  // A name that ends in a separator names a directory; the open refuses it.
+  if (!resolvedPath.empty() && isSeparator(resolvedPath.back()) && path != root) path += '/';
+  return path;
+}
+
+}  // namespace pelmora

@@ -1,0 +1,188 @@
+#include "mapfile/name_rules.hpp"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "console/run_time_failure.hpp"
+
+namespace pelmora {
+
+namespace {
+
+constexpr std::size_t NamePartLength = 8;
+constexpr std::size_t ExtensionLength = 3;
+// "KYBD:" and longer: four letters of a device name, then a colon.
+constexpr std::size_t DeviceFormLength = 5;
+
+constexpr std::array<std::pair<std::string_view, Device>, 9> DeviceNames = {{
+    {"KYBD", Device::Kybd},
+    {"SCRN", Device::Scrn},
+    {"CONS", Device::Cons},
+    {"COM1", Device::Com1},
+    {"COM2", Device::Com2},
+    {"LPT1", Device::Lpt1},
+    {"LPT2", Device::Lpt2},
+    {"LPT3", Device::Lpt3},
+    {"PIPE", Device::Pipe},
+}};
+
+[[noreturn]] void badName() {
+  throw RunTimeFailure(FailureKind::BadFileName);
+}
+
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool isRefused(char c) {
+  constexpr std::string_view Refused = "\"+,:;<=>[]|";
+  return static_cast<unsigned char>(c) < 32 || Refused.find(c) != std::string_view::npos;
+}
+
+std::optional<Device> deviceNamed(std::string_view typed) {
+  if (typed.size() < DeviceFormLength || typed[4] != ':') return std::nullopt;
+  std::string head;
+  for (char c : typed.substr(0, 4)) head += upperCased(c);
+  for (const auto& [name, device] : DeviceNames) {
+    if (head == name) return device;
+  }
+  return std::nullopt;
+}
+
+// Builds the resolved name left to right. The text always holds the drive,
+// then components that each follow a separator; `separators_` remembers
+// where those separators stand, so that "." and ".." can take components
+// back out.
+class NameBuilder {
+ public:
+  explicit NameBuilder(char drive) : text_{drive, ':'} {}
+
+  // The current directory goes in as it is: it is a resolved name already.
+  void insertDirectory(const std::string& directory) {
+    appendSeparator('\\');
+    for (char c : directory) {
+      if (isSeparator(c)) {
+        appendSeparator(c);
+      } else {
+        append(c);
+      }
+    }
+    if (!directory.empty()) appendSeparator('\\');
+  }
+
+  void take(char c) {
+    if (isSeparator(c)) {
+      if (!separators_.empty() && endComponent()) return;
+      appendSeparator(c);
+    } else if (isRefused(c)) {
+      badName();
+    } else if (c == '.') {
+      takeDot();
+    } else {
+      takeCharacter(c);
+    }
+  }
+
+  std::string finish() {
+    endComponent();
+    if (pattern_) badName();
+    return std::move(text_);
+  }
+
+ private:
+  struct Component {
+    std::size_t nameLength = 0;
+    std::size_t extensionLength = 0;
+    bool inExtension = false;
+    std::size_t dots = 0;  // a component of dots only: "." or ".."
+    bool otherCharacters = false;
+  };
+
+  void append(char c) {
+    if (text_.size() == MaxResolvedNameLength) badName();
+    text_ += c;
+  }
+
+  void appendSeparator(char c) {
+    append(c);
+    separators_.push_back(text_.size() - 1);
+    component_ = Component{};
+  }
+
+  void takeDot() {
+    if (!component_.otherCharacters) {
+      if (++component_.dots > 2) badName();
+      append('.');
+      return;
+    }
+    if (component_.inExtension) badName();
+    component_.inExtension = true;
+    append('.');
+  }
+
+  void takeCharacter(char c) {
+    if (component_.dots > 0) badName();  // ".x" and "..x"
+    component_.otherCharacters = true;
+    if (c == '*' || c == '?') pattern_ = true;
+    if (!component_.inExtension && component_.nameLength == NamePartLength) {
+      component_.inExtension = true;
+      append('.');
+    }
+    if (!component_.inExtension) {
+      ++component_.nameLength;
+      append(upperCased(c));
+    } else if (component_.extensionLength < ExtensionLength) {
+      ++component_.extensionLength;
+      append(upperCased(c));
+    }
+  }
+
+  // Ends the component being built. A "." is dropped and a ".." takes the
+  // component before it along; then the separator that came before stands
+  // for the one that follows, and true is returned.
+  bool endComponent() {
+    if (component_.dots == 0) return false;
+    if (component_.dots == 2) {
+      if (separators_.size() < 2) badName();  // ".." at the root
+      separators_.pop_back();
+    }
+    text_.resize(separators_.back() + 1);
+    component_ = Component{};
+    return true;
+  }
+
+  std::string text_;
+  std::vector<std::size_t> separators_;
+  Component component_;
+  bool pattern_ = false;
+};
+
+}  // namespace
+
+char upperCased(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+ResolvedName resolveName(std::string_view typed, const DriveTable& drives) {
+  if (auto device = deviceNamed(typed)) return ResolvedName{device, std::string(typed)};
+
+  char drive = drives.currentDrive;
+  if (typed.size() >= 2 && typed[1] == ':') {
+    drive = upperCased(typed[0]);
+    typed.remove_prefix(2);
+  }
+  const auto found = drives.drives.find(drive);
+  if (found == drives.drives.end()) throw RunTimeFailure(FailureKind::DeviceUnavailable);
+
+  NameBuilder name(drive);
+  if (typed.empty() || !isSeparator(typed.front())) {
+    const std::optional<std::string>& directory = found->second.currentDirectory;
+    if (!directory) throw RunTimeFailure(FailureKind::DeviceUnavailable);
+    name.insertDirectory(*directory);
+  }
+  for (char c : typed) name.take(c);
+  return ResolvedName{std::nullopt, name.finish()};
+}
+
+}  // namespace pelmora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelmora {
+
+// The device names that a typed name can stand for.
+enum class Device : std::uint8_t { Kybd, Scrn, Cons, Com1, Com2, Lpt1, Lpt2, Lpt3, Pipe };
+
+// The longest resolved name, drive and directory included.
+inline constexpr std::size_t MaxResolvedNameLength = 129;
+
+// A drive that exists, with its current directory below the root in resolved
+// form ("GAMES\WAR2", empty at the root), or nothing when it cannot be told.
+struct Drive {
+  std::optional<std::string> currentDirectory;
+};
+
+// The drives that names are resolved against. A drive letter that is not in
+// the table names no drive at all.
+struct DriveTable {
+  char currentDrive = 'C';
+  std::map<char, Drive> drives;
+};
+
+// A typed name resolved: a device, or the file's full name ("C:\MAPS\W.PUD").
+struct ResolvedName {
+  std::optional<Device> device;
+  std::string text;  // for a device, the name as typed
+};
+
+// Names are upper-cased letter by letter, a to z only: the code page's
+// accented letters are left as they are.
+char upperCased(char c);
+
+// Resolves a typed name (not empty) in code page 437 against the drives.
+// Raises a RunTimeFailure for a name that breaks the rules: bad file name,
+// or device unavailable for a drive that does not exist or whose current
+// directory is needed but cannot be told.
+ResolvedName resolveName(std::string_view typed, const DriveTable& drives);
+
+}  // namespace pelmora

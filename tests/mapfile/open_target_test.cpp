@@ -1,0 +1,165 @@
+#include "mapfile/open_target.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mapfile/file_service.hpp"
+#include "platform/linux/posix_file_system.hpp"
+#include "support/failure_of.hpp"
+#include "support/fake_platform.hpp"
+#include "support/temp_folder.hpp"
+#include "support/working_directory.hpp"
+
+namespace pelmora {
+namespace {
+
+using testing::failureOf;
+
+class WorkingIn : public testing::UnusedFileSystem {
+ public:
+  explicit WorkingIn(std::string directory) : directory_(std::move(directory)) {}
+  std::string currentDirectory() override { return directory_; }
+
+ private:
+  std::string directory_;
+};
+
+TEST(HostDrives, OneDriveWhoseCurrentDirectoryIsTheWorkingDirectory) {
+  struct Case {
+    std::string host;
+    std::optional<std::string> resolved;
+  };
+  const std::vector<Case> cases = {
+      {"/", ""},
+      {"/home/ann/Maps", "HOME\\ANN\\MAPS"},
+      {"/home/J\xc3\xbcrgen", "HOME\\J\x81RGEN"},
+      // Already a name of the system: neither folded nor checked.
+      {"/tmp/bash_jobs.0/a+b", "TMP\\BASH_JOBS.0\\A+B"},
+      {"", std::nullopt},  // the system could not tell
+      {"maps", std::nullopt},
+      {"/home/\xe7\x94\xa8", std::nullopt},
+      {"/home/a\\b", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    WorkingIn files(c.host);
+    const DriveTable table = hostDrives(files);
+    EXPECT_EQ(table.currentDrive, 'C');
+    ASSERT_EQ(table.drives.size(), 1u);
+    EXPECT_EQ(table.drives.at('C').currentDirectory, c.resolved) << "working in " << c.host;
+  }
+}
+
+TEST(HostDrives, AnUntoldDirectoryFailsOnlyTheNamesThatNeedIt) {
+  WorkingIn files("/home/\xe7\x94\xa8");
+  EXPECT_EQ(failureOf([&] { resolveOpenTarget("map.pud", files); }),
+            FailureKind::DeviceUnavailable);
+  EXPECT_EQ(resolveOpenTarget("\\maps\\w.pud", files).resolvedName, "C:\\MAPS\\W.PUD");
+  EXPECT_EQ(failureOf([&] { resolveOpenTarget("a:\\w.pud", files); }),
+            FailureKind::DeviceUnavailable);
+}
+
+// The file service opening typed names in a folder that is the working
+// directory.
+class TypedNames : public ::testing::Test {
+ protected:
+  std::set<std::string> folderHolds() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  testing::TempFolder folder;
+  testing::WorkingDirectory inFolder{folder.path()};
+  PosixFileSystem system;
+  FileService files{system};
+};
+
+TEST_F(TypedNames, ADifferentlyCasedNameChangesTheFileThatIsThere) {
+  const std::string path = folder.write("Map.pud", std::string(200, '\x01'));
+  files.OpenForCheck("MAP.pud", MapFile);
+  files.Close(MapFile);
+  files.OpenForUpdate("map.PUD", MapFile);
+  files.WriteAt(MapFile, 107, "\x03");
+  files.Close(MapFile);
+  EXPECT_EQ(testing::readFile(path)[106], '\x03');
+  EXPECT_EQ(folderHolds(), std::set<std::string>{"Map.pud"});
+}
+
+TEST_F(TypedNames, AMissingFileOrPathIsToldApart) {
+  folder.write("map.pud", "x");
+  EXPECT_EQ(failureOf([&] { files.OpenForCheck("none.pud", MapFile); }), FailureKind::FileNotFound);
+  EXPECT_EQ(failureOf([&] { files.OpenForCheck("nodir\\map.pud", MapFile); }),
+            FailureKind::PathNotFound);
+  EXPECT_EQ(failureOf([&] { files.OpenForCheck("map.pud\\x.pud", MapFile); }),
+            FailureKind::PathNotFound);
+  EXPECT_EQ(failureOf([&] { files.OpenForUpdate("nodir\\new.pud", MapFile); }),
+            FailureKind::PathNotFound);
+  EXPECT_EQ(folderHolds(), std::set<std::string>{"map.pud"});
+}
+
+TEST_F(TypedNames, AMissingFileIsCreatedUnderItsResolvedName) {
+  files.OpenForUpdate("new.pud", MapFile);
+  EXPECT_EQ(folderHolds(), std::set<std::string>{"NEW.PUD"});
+}
+
+TEST_F(TypedNames, RefusedNamesFailAndCreateNothing) {
+  const std::vector<std::pair<std::string, FailureKind>> refused = {
+      {"x*.pud", FailureKind::BadFileName},      {"a+b.pud", FailureKind::BadFileName},
+      {"a;b.pud", FailureKind::BadFileName},     {"long_name_here.pud", FailureKind::BadFileName},
+      {"\\..\\w.pud", FailureKind::BadFileName}, {"b:w.pud", FailureKind::DeviceUnavailable},
+  };
+  for (const auto& [typed, kind] : refused) {
+    EXPECT_EQ(failureOf([&] { files.OpenForUpdate(typed, MapFile); }), kind) << typed;
+    EXPECT_FALSE(files.isOpen(MapFile));
+  }
+  EXPECT_TRUE(folderHolds().empty());
+}
+
+TEST_F(TypedNames, DeviceNamesOpenOnlyForTheCheckAndOnlyWhereTheyCanBeRead) {
+  struct Case {
+    std::string typed;
+    std::optional<FailureKind> check;
+  };
+  const std::vector<Case> cases = {
+      {"KYBD:", std::nullopt},
+      {"com1:", std::nullopt},
+      {"COM2:9600,n,8,1", std::nullopt},
+      {"SCRN:", FailureKind::BadFileMode},
+      {"cons:", FailureKind::BadFileMode},
+      {"lpt1:", FailureKind::BadFileMode},
+      {"LPT2:", FailureKind::BadFileMode},
+      {"Lpt3:", FailureKind::BadFileMode},
+      {"PIPE:", FailureKind::DeviceUnavailable},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(failureOf([&] { files.OpenForCheck(c.typed, MapFile); }), c.check) << c.typed;
+    EXPECT_EQ(files.isOpen(MapFile), !c.check) << c.typed;
+    files.Close(MapFile);
+    EXPECT_EQ(failureOf([&] { files.OpenForUpdate(c.typed, MapFile); }), FailureKind::BadFileMode)
+        << c.typed;
+    EXPECT_FALSE(files.isOpen(MapFile));
+  }
+  EXPECT_TRUE(folderHolds().empty());
+}
+
+// Without the colon the four letters are an ordinary file name.
+TEST_F(TypedNames, ADeviceNameWithoutItsColonNamesAFile) {
+  EXPECT_EQ(failureOf([&] { files.OpenForCheck("KYBD", MapFile); }), FailureKind::FileNotFound);
+  folder.write("kybd", std::string(120, '\x02'));
+  files.OpenForCheck("KYBD", MapFile);
+  files.Close(MapFile);
+  files.OpenForUpdate("KYBD", MapFile);
+  std::uint8_t byte = 0;
+  files.ReadAt(MapFile, 107, &byte, 1);
+  EXPECT_EQ(byte, 2);
+}
+
+}  // namespace
+}  // namespace pelmora
