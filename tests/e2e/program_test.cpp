@@ -189,5 +189,25 @@ TEST_F(ProgramTest, SwampMapIsReportedAndChangedInBothWords) {
   EXPECT_TRUE(readBytes(map) == bytes);
 }
 
+// Names are found on the host whatever their case, and quotes are taken
+// off by the reply rules; a name that the rules refuse opens nothing.
+TEST_F(ProgramTest, TypedNameFindsTheFileWhateverItsCase) {
+  const auto map = copyMap("farscape.pud", "Map.pud");
+  start();
+  openMap("\"map.pud\"");
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+  session->send("2\r");
+  expectCleanEnd();
+  EXPECT_EQ(readBytes(map)[106], 1);
+}
+
+TEST_F(ProgramTest, NameThatTheRulesRefuseEndsInTheTwoLines) {
+  start();
+  openMap("x*.pud");
+  expectCleanEnd();
+  expectErrorScreen(screen());
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
 }  // namespace
 }  // namespace pelmora::e2e

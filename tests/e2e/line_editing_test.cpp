@@ -1,0 +1,122 @@
+// Editing a reply with the keys a real terminal sends.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "e2e/program_fixture.hpp"
+
+namespace pelmora::e2e {
+namespace {
+
+class LineEditing : public ProgramTest {
+ protected:
+  void atMenu(const PtyOptions& o) {
+    start(o);
+    ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  }
+  void atMenu() { atMenu(options()); }
+  // Types keys, then waits until the reply line reads `shown` with the
+  // cursor at reply index `index`.
+  ::testing::AssertionResult typeAndSee(std::string_view keys, std::string_view shown, int index) {
+    session->send(keys);
+    std::string line = "What is your choice? " + std::string(shown);
+    while (line.back() == ' ') line.pop_back();  // the screen's lines end in no blank
+    return session->waitFor(
+        [&] {
+          return screen().line(10) == line && screen().cursor() == CursorPosition{10, 22 + index};
+        },
+        line);
+  }
+  ::testing::AssertionResult waitForShape(CursorShape shape) {
+    return session->waitFor([&] { return screen().cursorShape() == shape; }, "the cursor's shape");
+  }
+};
+
+TEST_F(LineEditing, CursorKeysWordsAndInsertModeOfAnXterm) {
+  atMenu();
+  ASSERT_TRUE(typeAndSee("abc def", "abc def", 7));
+  EXPECT_EQ(screen().cursorShape(), CursorShape::Underline);
+  ASSERT_TRUE(typeAndSee("\x1b[1;5D", "abc def", 4));  // Ctrl-Left
+  ASSERT_TRUE(typeAndSee("\x1b[H", "abc def", 0));     // Home
+  ASSERT_TRUE(typeAndSee("X", "Xbc def", 1));          // overwrite
+  session->send("\x1b[2~");                            // Ins
+  ASSERT_TRUE(waitForShape(CursorShape::Block));
+  ASSERT_TRUE(typeAndSee("YZ", "XYZbc def", 3));
+  ASSERT_TRUE(typeAndSee("\x1bOF", "XYZbc def", 9));  // End, SS3 form
+  ASSERT_TRUE(typeAndSee("\x7f\x7f\x7f\x7f", "XYZbc", 5));
+  EXPECT_EQ(screen().bellCount(), 0);
+  session->send("\x1b[A");  // Up: refused
+  ASSERT_TRUE(session->waitFor([&] { return screen().bellCount() == 1; }, "a beep for Up"));
+  ASSERT_TRUE(typeAndSee("\x1bOP", "XYZbc", 5));  // F1: nothing at all
+  ASSERT_TRUE(typeAndSee("\x1b", "", 0));         // Esc, told by its timeout
+  EXPECT_EQ(screen().bellCount(), 1);
+  ASSERT_TRUE(typeAndSee("2", "2", 1));
+  session->send("\r");
+  expectCleanEnd();
+  // The cursor's shape goes back to the terminal's own.
+  EXPECT_NE(session->output().rfind("\x1b[0 q"), std::string::npos);
+}
+
+TEST_F(LineEditing, CtrlTShowsTheKeyLabelsAndTheEndRemovesThem) {
+  atMenu();
+  session->send("\x14");
+  ASSERT_TRUE(session->waitFor([&] { return !screen().line(25).empty(); }, "the key labels"));
+  std::string labels;
+  for (int k = 1; k <= 10; ++k) {
+    std::string entry = std::to_string(k);
+    entry.resize(8, ' ');
+    labels += entry;
+  }
+  while (labels.back() == ' ') labels.pop_back();
+  EXPECT_EQ(screen().line(25), labels);
+  EXPECT_EQ(screen().cursor(), (CursorPosition{10, 22}));
+  session->send("2\r");
+  expectCleanEnd();
+  EXPECT_EQ(screen().line(25), "");
+}
+
+TEST_F(LineEditing, ControlCodesShowAsTheirGlyphs) {
+  atMenu();
+  ASSERT_TRUE(typeAndSee("\x01\x1a", "\u263a\u2192", 2));  // Ctrl-A and Ctrl-Z: ☺ →
+  ASSERT_TRUE(typeAndSee("\x1b", "", 0));
+  session->send("2\r");
+  expectCleanEnd();
+}
+
+// A terminal with the progressive keyboard protocol: it is on only while a
+// prompt waits, and its own forms of the keys are understood.
+TEST_F(LineEditing, KeyboardProtocolIsOnOnlyWhileThePromptWaits) {
+  PtyOptions o = options();
+  o.answerKeyboardQuery = true;
+  atMenu(o);
+  const std::string& out = session->output();
+  EXPECT_NE(out.find("\x1b[>1u"), std::string::npos);
+  ASSERT_TRUE(typeAndSee("ab", "ab", 2));
+  ASSERT_TRUE(typeAndSee("\x1b[127;5u", "ab\u2302", 3));  // Ctrl-Backspace types 127: ⌂
+  session->send("\x1b[99;5u");                            // Ctrl-C
+  ASSERT_TRUE(session->waitForText("Hit any key to return to system"));
+  EXPECT_EQ(screen().line(10), "What is your choice? ab\u2302*Break*");
+  // While the program waits for the key, every key counts, Shift alone too.
+  // Keys within the short delay after the message are dropped.
+  session->pumpFor(std::chrono::milliseconds(400));
+  EXPECT_NE(out.find("\x1b[>25u"), std::string::npos);
+  session->send("\x1b[57441u");  // left Shift
+  expectCleanEnd();
+  std::size_t pushes = 0, pops = 0;
+  for (std::size_t at = out.find("\x1b[>"); at != std::string::npos;
+       at = out.find("\x1b[>", at + 1)) {
+    ++pushes;
+  }
+  for (std::size_t at = out.find("\x1b[<u"); at != std::string::npos;
+       at = out.find("\x1b[<u", at + 1)) {
+    ++pops;
+  }
+  EXPECT_GE(pushes, 2u);
+  EXPECT_EQ(pushes, pops);
+  EXPECT_GT(out.rfind("\x1b[<u"), out.rfind("\x1b[>"));
+}
+
+}  // namespace
+}  // namespace pelmora::e2e
