@@ -26,8 +26,10 @@ Console::Console(const Platform& platform)
       inputIsConsole_(platform.streams.inputIsConsole()),
       outputIsConsole_(platform.streams.outputIsConsole()) {}
 
+// The end of every console operation: what it drew or printed goes out.
 void Console::present() {
   screen_.present(CursorShape::Hidden);
+  stream_.flush();
 }
 
 void Console::clearScreen() {
@@ -45,6 +47,7 @@ void Console::printLine(std::string_view text) {
   if (text.size() > room && stream_.column() != 1) stream_.lineBreak();
   stream_.write(text);
   stream_.lineBreak();
+  present();
 }
 
 void Console::writeText(std::string_view text) {
@@ -96,6 +99,8 @@ std::string Console::readReply(std::string_view prompt, PromptForm form) {
 std::string Console::readOneAttempt(std::string_view prompt, PromptForm form, bool& accepted) {
   writeText(prompt);
   if (form == PromptForm::Question) writeText("? ");
+  // A reader at the other end of a pipe sees the prompt before the reply.
+  if (!outputIsConsole_) stream_.flush();
   const bool echo = inputIsConsole_ || outputIsConsole_;
   KeyboardSource keyboardKeys(platform_.keyboard);
   RedirectedInputSource inputKeys(platform_.streams, platform_.keyboard);

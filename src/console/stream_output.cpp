@@ -3,14 +3,19 @@
 namespace pelmora {
 
 void StreamOutput::write(std::string_view text) {
-  if (text.empty()) return;
-  streams_.writeOutput(text);
+  pending_ += text;
   column_ += static_cast<int>(text.size());
 }
 
 void StreamOutput::lineBreak() {
-  streams_.writeOutput("\r\n");
+  pending_ += "\r\n";
   column_ = 1;
+}
+
+void StreamOutput::flush() {
+  if (pending_.empty()) return;
+  streams_.writeOutput(pending_);
+  pending_.clear();
 }
 
 }  // namespace pelmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/standard_streams.hpp"
@@ -8,7 +9,9 @@ namespace pelmora {
 
 // Printed text when standard output is a file, a pipe or another device:
 // the characters unchanged, each line ended by carriage return and line feed,
-// and no wrapping. The column only serves the fit rule of printing.
+// and no wrapping. The column only serves the fit rule of printing. Text is
+// gathered and handed on once per console operation, so that a printed line
+// and its line break reach a pipe in one write.
 class StreamOutput {
  public:
   explicit StreamOutput(StandardStreams& streams) : streams_(streams) {}
@@ -16,10 +19,12 @@ class StreamOutput {
   int column() const { return column_; }
   void write(std::string_view text);
   void lineBreak();
+  void flush();
 
  private:
   StandardStreams& streams_;
   int column_ = 1;
+  std::string pending_;
 };
 
 }  // namespace pelmora

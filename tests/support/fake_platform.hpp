@@ -115,13 +115,17 @@ class FakeStreams : public StandardStreams {
   bool outputIsConsole() const override { return outputConsole; }
   std::optional<std::uint8_t> readInputByte() override;
   bool inputEnded() const override { return inputRead >= input.size(); }
-  void writeOutput(std::string_view bytes) override { output += bytes; }
+  void writeOutput(std::string_view bytes) override {
+    output += bytes;
+    writes.emplace_back(bytes);
+  }
 
   bool inputConsole = true;
   bool outputConsole = true;
   std::string input;
   std::size_t inputRead = 0;
   std::string output;
+  std::vector<std::string> writes;  // each writeOutput, as it came
 };
 
 class FakeProcess : public Process {

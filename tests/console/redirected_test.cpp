@@ -1,0 +1,102 @@
+// Printing and replies when standard input or output is not the console.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/run_time_failure.hpp"
+#include "console_fixture.hpp"
+
+namespace pelmora {
+namespace {
+
+using testing::ProcessExit;
+
+class RedirectedOutput : public testing::ConsoleTest {
+ protected:
+  RedirectedOutput() : ConsoleTest(80, 25, {.output = true}) {}
+};
+
+TEST_F(RedirectedOutput, EachPrintedLineGoesOutInOneWriteAndClearsAddNothing) {
+  console.printLine("first");
+  console.clearScreen();
+  console.printLine("second");
+  EXPECT_EQ(fake.streams.writes, (std::vector<std::string>{"first\r\n", "second\r\n"}));
+  EXPECT_EQ(fake.display.text(), "");
+}
+
+TEST_F(RedirectedOutput, FitRuleCountsTheStreamColumn) {
+  console.writeText(std::string(70, 'p'));
+  console.printLine(std::string(11, 'x'));  // 11 > 80 - 71 + 1: a new line first
+  console.writeText(std::string(70, 'p'));
+  console.printLine(std::string(10, 'y'));  // fits exactly; the stream never wraps
+  EXPECT_EQ(fake.streams.output, std::string(70, 'p') + "\r\n" + std::string(11, 'x') + "\r\n" +
+                                     std::string(70, 'p') + std::string(10, 'y') + "\r\n");
+}
+
+TEST_F(RedirectedOutput, PromptIsOutBeforeTheReplyIsTypedAndTheReplyFollowsIt) {
+  typeSlowly("2\r");
+  EXPECT_EQ(reply("What is your choice", PromptForm::Question), "2");
+  // Its own write, made before any key was read.
+  EXPECT_EQ(fake.streams.writes.front(), "What is your choice? ");
+  EXPECT_EQ(fake.streams.output, "What is your choice? 2\r\n");
+  // The display still echoes what is typed.
+  EXPECT_EQ(fake.display.text(), "2");
+}
+
+class RedirectedInput : public testing::ConsoleTest {
+ protected:
+  RedirectedInput() : ConsoleTest(80, 25, {.input = true, .output = true}) {}
+  std::string replyFrom(std::string bytes) {
+    fake.streams.input = std::move(bytes);
+    return reply("? ", PromptForm::Plain);
+  }
+};
+
+TEST_F(RedirectedInput, EachByteIsTheKeyOfItsCharacter) {
+  struct Case {
+    std::string bytes;
+    std::string reply;
+  };
+  const std::vector<Case> cases = {
+      {"12\r", "12"},
+      {"1\n2\r", "12"},   // 10 does nothing
+      {"13\b4\r", "14"},  // 8 deletes left
+      {"abc\x1b"
+       "9\r",
+       "9"},               // 27 erases the line
+      {"\x7f\r", "\x7f"},  // 127 is a character
+  };
+  for (const Case& c : cases) {
+    fake.streams.output.clear();
+    fake.streams.inputRead = 0;
+    EXPECT_EQ(replyFrom(c.bytes), c.reply) << c.bytes;
+  }
+  EXPECT_EQ(fake.display.text(), "") << "nothing is echoed when neither stream is the console";
+}
+
+TEST_F(RedirectedInput, EndOfInputInsideAReplyIsAFailure) {
+  fake.streams.input = "1\r2";
+  EXPECT_EQ(reply(), "1");
+  try {
+    reply();
+    ADD_FAILURE() << "the reply was returned";
+  } catch (const RunTimeFailure& failure) {
+    EXPECT_EQ(failure.kind(), FailureKind::InputPastEnd);
+  }
+}
+
+TEST_F(RedirectedInput, ByteThreeIsTheBreak) {
+  fake.streams.input = "12\x03";
+  try {
+    reply("choice? ", PromptForm::Plain);
+    ADD_FAILURE() << "the reply was returned";
+  } catch (const ProcessExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+  EXPECT_EQ(fake.streams.output, "choice? *Break*");
+}
+
+}  // namespace
+}  // namespace pelmora
