@@ -5,7 +5,7 @@
 ROOT := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
 HERE := $(CURDIR)
 
-.PHONY: run build test package deps clean format
+.PHONY: run build test pictures package deps clean format
 
 run: build
 	@cd "$(HERE)" && exec "$(ROOT)/build/release/pelmora"
@@ -18,6 +18,12 @@ test: deps
 	cmake --preset test -S "$(ROOT)"
 	cmake --build "$(ROOT)/build/test"
 	cd "$(ROOT)" && ctest --preset test
+
+# The README's pictures of the screens, taken anew from real runs.
+pictures: deps
+	cmake --preset test -S "$(ROOT)"
+	cmake --build "$(ROOT)/build/test" --target pelmora_e2e_tests
+	PELMORA_WRITE_PICTURES=1 "$(ROOT)/build/test/tests/pelmora_e2e_tests" --gtest_filter='ReadmePictures.*'
 
 # The Debian package of the release program, its manual page and guide.
 package: build

@@ -1,0 +1,63 @@
+// The README's pictures of the program's screens, taken from real runs.
+// The test fails when the program no longer looks like its pictures; with
+// PELMORA_WRITE_PICTURES=1 in the environment it takes them anew
+// (`make pictures`).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "e2e/program_fixture.hpp"
+#include "e2e/screen_svg.hpp"
+
+namespace pelmora::e2e {
+namespace {
+
+const std::filesystem::path PicturesDir = std::filesystem::path(PELMORA_SOURCE_DIR) / "doc/screens";
+
+class ReadmePictures : public ProgramTest {
+ protected:
+  void picture(const std::string& name) {
+    const std::string svg = screenSvg(screen());
+    const std::filesystem::path file = PicturesDir / (name + ".svg");
+    if (std::getenv("PELMORA_WRITE_PICTURES")) {
+      std::filesystem::create_directories(PicturesDir);
+      std::ofstream(file, std::ios::binary) << svg;
+      return;
+    }
+    EXPECT_TRUE(readBytes(file) == svg)
+        << file << " no longer shows the program; take the pictures anew with `make pictures`";
+  }
+};
+
+TEST_F(ReadmePictures, HappyPath) {
+  copyMap("islands.pud", "map.pud");
+  start();
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  session->send("1\r");
+  ASSERT_TRUE(waitForPrompt("Enter the name of the PUD file to change: "));
+  session->send("map.pud");
+  ASSERT_TRUE(session->waitForText("change: map.pud"));
+  picture("menu");
+  session->send("\r");
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+  session->send("3");
+  ASSERT_TRUE(session->waitForText("want? 3"));
+  picture("terrain");
+  session->send("\r");
+  expectCleanEnd();
+  picture("changed");
+}
+
+TEST_F(ReadmePictures, MissingFile) {
+  start();
+  openMap("nothere.pud");
+  expectCleanEnd();
+  picture("error");
+}
+
+}  // namespace
+}  // namespace pelmora::e2e

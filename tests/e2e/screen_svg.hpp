@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "e2e/vterm_screen.hpp"
+
+namespace pelmora::e2e {
+
+// A picture of the screen as the terminal shows it: light grey text on
+// black in a fixed-width font, with the cursor where it stands when it is
+// visible. The same screen always gives the same bytes.
+std::string screenSvg(const VtermScreen& screen);
+
+}  // namespace pelmora::e2e
