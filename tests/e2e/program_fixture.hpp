@@ -32,6 +32,8 @@ class ProgramTest : public ::testing::Test {
   std::filesystem::path copyMap(std::string_view map, std::string_view as) {
     const std::filesystem::path target = folder.path() / as;
     std::filesystem::copy_file(std::filesystem::path(PELMORA_MAPS_DIR) / map, target);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
     return target;
   }
 
