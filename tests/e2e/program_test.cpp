@@ -111,7 +111,11 @@ INSTANTIATE_TEST_SUITE_P(EachTerrain, TerrainChange,
                          ::testing::Values(TerrainCase{"1", 0, "Forest!"},
                                            TerrainCase{"2", 1, "Winter!"},
                                            TerrainCase{"3", 2, "Wasteland!"},
-                                           TerrainCase{"4", 3, "Swampland!"}));
+                                           TerrainCase{"4", 3, "Swampland!"}),
+                         [](const auto& info) {
+                           const std::string name = info.param.name;
+                           return name.substr(0, name.size() - 1);
+                         });
 
 TEST_F(ProgramTest, InvalidTerrainReplyPausesAndReadsTheWordAgain) {
   const auto map = copyMap("farscape.pud", "map.pud");
@@ -122,9 +126,9 @@ TEST_F(ProgramTest, InvalidTerrainReplyPausesAndReadsTheWordAgain) {
   EXPECT_EQ(screen().line(1), "The current terrain type is Forest.");
   session->send("5\r");
   ASSERT_TRUE(session->waitForText("Invalid option!"));
-  ASSERT_TRUE(
-      session->waitFor([&] { return screen().line(12).empty(); }, "the terrain screen", 5s));
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
   EXPECT_EQ(screen().line(1), "The current terrain type is Forest.");
+  EXPECT_EQ(screen().line(12), "");
   session->send("\x03");
   ASSERT_TRUE(session->waitForText("Hit any key to return to system"));
   EXPECT_EQ(screen().line(10), "What type of terrain do you want? *Break*");
