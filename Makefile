@@ -5,7 +5,7 @@
 ROOT := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
 HERE := $(CURDIR)
 
-.PHONY: run build test pictures package deps clean format
+.PHONY: run build test pictures package bench deps clean format
 
 run: build
 	@cd "$(HERE)" && exec "$(ROOT)/build/release/pelmora"
@@ -31,6 +31,12 @@ package: build
 	@cpack --config "$(ROOT)/build/release/CPackConfig.cmake" -G DEB -B "$(ROOT)/build/package" \
 	  >"$(ROOT)/build/release/cpack.log" 2>&1 || { cat "$(ROOT)/build/release/cpack.log"; exit 1; }
 	@ls "$(ROOT)"/build/package/*.deb
+
+# Speed, output economy, latency and file access of the release program,
+# side by side with dd and Python; writes bench/RESULTS.md.
+bench: build
+	@"$(ROOT)/bench/ensure-bench-deps"
+	@/usr/bin/python3 "$(ROOT)/bench/bench.py"
 
 deps:
 	@"$(ROOT)/scripts/ensure-deps"

@@ -1,0 +1,153 @@
+"""Figure 4: every system call that touches the map file during a change.
+
+The typed happy path runs under strace, tracing every system call (a superset
+of %file, read, pread64, write, pwrite64, close, openat, fstat and
+newfstatat). Kept are the calls that name the map file and, from each open to
+its close, every call made on the descriptor it returned.
+"""
+
+import os
+import re
+import shutil
+
+import happy_path
+from pty_session import PtySession
+from results import Figure
+
+LINE = re.compile(r"^\d+\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?)")
+NAME = "map.pud"
+
+CASES = [
+    # label, map, invalid first reply, terrain screens, expected writes (offset, byte)
+    ("ordinary map (farscape.pud, ERA only)", "farscape.pud", None, 1, [(106, 2)]),
+    ("ordinary map, one invalid reply first", "farscape.pud", b"9", 2, [(106, 2)]),
+    ("swamp-capable map (crisscross.pud, ERA and ERAX)", "crisscross.pud", None, 1,
+     [(116, 2), (106, 2)]),
+]
+
+
+def map_calls(log):
+    """(name, args, result) of the calls on the map, in order; and the number
+    of directories opened on the way to it (the name's resolution)."""
+    calls = []
+    directories = 0
+    open_fds = set()
+    with open(log, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            m = LINE.match(line)
+            if not m:
+                continue
+            name, args, result = m.groups()
+            if name == "openat" and "O_DIRECTORY" in args:
+                directories += 1
+            names_map = f'/{NAME}"' in args or f'"{NAME}"' in args
+            fds = {str(fd) for fd in open_fds}
+            parts = [p.strip() for p in args.split(",")]
+            on_fd = parts[0] in fds or (name == "mmap" and len(parts) > 4 and parts[4] in fds)
+            if not (names_map or on_fd):
+                continue
+            calls.append((name, args, result))
+            if name in ("openat", "open") and names_map and result.isdigit():
+                open_fds.add(int(result))
+            if name == "close" and on_fd:
+                open_fds.discard(int(parts[0]))
+    return calls, directories
+
+
+def _tally(calls):
+    tally = {"open": 0, "status": 0, "pread": 0, "pwrite": 0, "close": 0, "other": 0}
+    writes = []
+    for name, args, _ in calls:
+        if name in ("openat", "open"):
+            tally["open"] += 1
+        elif name in ("fstat", "newfstatat", "statx"):
+            tally["status"] += 1
+        elif name == "pread64":
+            tally["pread"] += 1
+        elif name == "pwrite64":
+            tally["pwrite"] += 1
+            _, count, offset = args.rsplit(",", 2)  # the bytes may hold commas
+            writes.append((int(offset), int(count)))
+        elif name == "close":
+            tally["close"] += 1
+        else:
+            tally["other"] += 1
+    return tally, writes
+
+
+def _trace(program, map_path, folder, invalid):
+    shutil.copyfile(map_path, os.path.join(folder, NAME))
+    os.chmod(os.path.join(folder, NAME), 0o644)
+    log = os.path.join(folder, "files.strace")
+    session = PtySession(["strace", "-f", "-qq", "-o", log, "-s", "32", program], folder)
+    code = happy_path.drive(session, invalid_first=invalid, timeout=20)
+    return code, log
+
+
+def _repeated_status(calls):
+    """Status queries that repeat the one just before on the same descriptor."""
+    return sum(1 for a, b in zip(calls, calls[1:])
+               if a[0] in ("fstat", "newfstatat") and a == b)
+
+
+def _problems(calls, tally, writes, screens, expected):
+    found = []
+    if tally["open"] != 2:
+        found.append(f"{tally['open']} opens, not 2")
+    if tally["close"] != 2:
+        found.append(f"{tally['close']} closes, not 2")
+    if tally["pread"] != screens:
+        found.append(f"{tally['pread']} positioned reads for {screens} terrain screens")
+    wanted = [(offset, 1) for offset, _ in expected]
+    if writes != wanted:
+        found.append(f"positioned writes {writes} "
+                     f"(offset, bytes), not {wanted}")
+    if tally["status"] > tally["open"]:
+        found.append(f"{tally['status']} status queries (fstat) for {tally['open']} opens: "
+                     "one per open asks whether the file is a character device, "
+                     f"{tally['status'] - tally['open']} more than that"
+                     + (f"; {_repeated_status(calls)} of them repeat the query just before "
+                        "on the same descriptor" if _repeated_status(calls) else ""))
+    if tally["other"]:
+        found.append(f"{tally['other']} other calls on the file")
+    return found
+
+
+def figure(program, maps_dir, folder):
+    rows, problems, listings, totals = [], [], [], []
+    for label, map_name, invalid, screens, expected in CASES:
+        code, log = _trace(program, os.path.join(maps_dir, map_name), folder, invalid)
+        calls, directories = map_calls(log)
+        tally, writes = _tally(calls)
+        found = _problems(calls, tally, writes, screens, expected)
+        if code != 0:
+            found.append(f"the program ended with status {code}")
+        problems += [f"{label}: {p}" for p in found]
+        rows.append([label, tally["open"], tally["status"], f"{tally['pread']} / {screens}",
+                     ", ".join(f"{n} byte at {o}" for o, n in writes), tally["close"],
+                     tally["other"], directories, "as expected" if not found else "missed"])
+        listings.append((f"{label}:", [f"{n}({a.replace(folder, '<folder>')}) = {r}"
+                                       for n, a, r in calls]))
+        totals.append(len(calls))
+    fig = Figure("4. System calls on the map file during a change",
+                 "exactly the opens (each with the one status query that tells a character "
+                 "device), one positioned read per terrain screen, the one positioned write "
+                 "of one byte (two on a swamp-capable map) and the closes; nothing more",
+                 not problems)
+    needed = 2 + 1 + 1 + 2  # the ordinary case: opens, read, write, closes
+    fig.ratio("calls on the ordinary map / the calls the change needs", totals[0] / needed,
+              f"{totals[0]} / {needed} (2 opens, 1 read, 1 write, 2 closes)")
+    fig.ratio("calls on the ordinary map / the same with one device question per open",
+              totals[0] / (needed + 2), f"{totals[0]} / {needed + 2}")
+    fig.table(["case", "opens", "fstat", "preads / screens", "pwrites", "closes", "other",
+               "directories read for the name", "verdict"], rows)
+    for caption, lines in listings:
+        fig.listing(caption, lines)
+    fig.note("The name is resolved by reading the directories from / down to the folder, "
+             "as the host match of the name needs; those reads touch no descriptor of the "
+             "map and are counted apart. The read of each terrain screen is 12 bytes at "
+             "offset 106: the terrain word, the next section's header and the word after "
+             "it, enough to tell a map that carries the expansion's terrain word.")
+    for p in problems:
+        fig.reason(p)
+    return fig
