@@ -25,7 +25,7 @@ ORDINARY_MAP = "farscape.pud"
 def _arguments():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", default=os.path.join(ROOT, "build", "release", "pelmora"))
-    parser.add_argument("--maps", default=os.path.join(os.path.dirname(ROOT), "shared", "maps"))
+    parser.add_argument("--maps", default=os.path.join(ROOT, "tests", "maps"))
     parser.add_argument("--results",
                         help="where to write the results ('-' for nowhere; by default "
                              "bench/RESULTS.md when every figure runs)")
