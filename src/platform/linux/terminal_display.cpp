@@ -47,6 +47,7 @@ char& TerminalDisplay::cell(int line, int column) {
 void TerminalDisplay::takeOver() {
   if (tookOver_) return;
   tookOver_ = true;
+  typedInPlace_ = false;
   const std::string modes =
       "\x1b[1;" + std::to_string(height_ - 1) + 'r' + std::string(GreyOnBlack);
   out_ += modes;
@@ -66,12 +67,20 @@ void TerminalDisplay::keepRescue(std::string_view modes) {
   rescue::keepUndo(rescue::Slot::Display, undo, modes);
 }
 
+// The shortest way there: a carriage return, line feeds down to a line of
+// the scroll region (a line feed never reaches its bottom margin from
+// above, so nothing scrolls), or an absolute move.
 void TerminalDisplay::moveTerminalCursor(int line, int column) {
   if (termLine_ == line && termColumn_ == column) return;
-  if (termLine_ == line && column == 1 && termColumn_ != 0) {
-    out_ += '\r';
+  typedInPlace_ = false;
+  const bool known = termLine_ != 0 && termColumn_ != 0;
+  const std::string absolute = cursorTo(line, column);
+  if (known && column == 1 && line >= termLine_ && line <= height_ - 1 &&
+      static_cast<std::size_t>(line - termLine_ + 1) < absolute.size()) {
+    if (termColumn_ != 1) out_ += '\r';
+    out_.append(static_cast<std::size_t>(line - termLine_), '\n');
   } else {
-    out_ += cursorTo(line, column);
+    out_ += absolute;
   }
   termLine_ = line;
   termColumn_ = column;
@@ -117,6 +126,7 @@ void TerminalDisplay::clearLines(int first, int last, std::uint8_t) {
     takeOver();
     moveTerminalCursor(1, 1);
     out_ += EraseScreen;
+    typedInPlace_ = false;
     std::fill(cells_.begin(), cells_.end(), Blank);
     std::fill(known_.begin(), known_.end(), true);
     return;
@@ -129,6 +139,7 @@ void TerminalDisplay::clearLines(int first, int last, std::uint8_t) {
     takeOver();
     moveTerminalCursor(line, 1);
     out_ += EraseLine;
+    typedInPlace_ = false;
   }
 }
 
@@ -145,6 +156,7 @@ void TerminalDisplay::scrollUp(int first, int last, std::uint8_t) {
     takeOver();
     moveTerminalCursor(last, 1);
     out_ += '\n';
+    typedInPlace_ = false;
     return;
   }
   for (int line = first; line <= last; ++line) emitCells(line, 1, static_cast<std::size_t>(width_));
@@ -163,18 +175,16 @@ void TerminalDisplay::bell() {
   out_ += Bell;
 }
 
-// Drawing happens with the cursor hidden; the cursor is then put where the
-// model has it and shown in its shape, or left hidden.
+// Drawing happens with the cursor hidden, so that it is not seen jumping
+// about; the cursor is then put where the model has it and shown in its
+// shape, or left hidden. Characters typed where the cursor stands, which
+// leave it just after them, need no hiding: that is most of the typing.
 void TerminalDisplay::flush() {
-  const bool drawing = !out_.empty();
   const bool visible = shape_ != CursorShape::Hidden;
-  std::string batch;
-  if (drawing && termVisible_) {
-    batch += HideCursor;
-    termVisible_ = false;
-  }
-  batch += out_;
+  const std::string drawing = std::move(out_);
   out_.clear();
+  const bool typedInPlace = typedInPlace_;
+  std::string cursor;
   if (visible) {
     moveTerminalCursor(cursorLine_, cursorColumn_);
     if (shape_ != termShape_) {
@@ -182,12 +192,22 @@ void TerminalDisplay::flush() {
       termShape_ = shape_;
       shapeChanged_ = true;
     }
-    batch += out_;
+    cursor = std::move(out_);
     out_.clear();
   }
-  if (visible != termVisible_) {
-    batch += visible ? ShowCursor : HideCursor;
-    termVisible_ = visible;
+  typedInPlace_ = true;
+  std::string batch;
+  if (!drawing.empty() && termVisible_ && !(visible && typedInPlace && cursor.empty())) {
+    batch += HideCursor;
+    termVisible_ = false;
+  }
+  batch += drawing;
+  batch += cursor;
+  // A cursor that is to be hidden stays until something is drawn: the next
+  // drawing hides it first anyway.
+  if (visible && !termVisible_) {
+    batch += ShowCursor;
+    termVisible_ = true;
   }
   writeAll(fd_, batch);
   rescue::noteCursor(cursorLine_, cursorColumn_);

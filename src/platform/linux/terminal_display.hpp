@@ -54,6 +54,9 @@ class TerminalDisplay : public Display {
   std::string out_;
 
   bool tookOver_ = false;  // scroll region and attributes are set
+  // Whether the output since the last flush only wrote characters where the
+  // terminal's cursor stood.
+  bool typedInPlace_ = true;
   bool shapeChanged_ = false;
   // The terminal's cursor as our output left it; 0 when unknown (after a
   // write into the last column, terminals differ on where it stands).
