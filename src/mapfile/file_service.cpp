@@ -13,7 +13,9 @@ namespace {
 
 constexpr int LargestFileNumber = 255;
 
-[[noreturn]] void fail(FailureKind kind) { throw RunTimeFailure(kind); }
+[[noreturn]] void fail(FailureKind kind) {
+  throw RunTimeFailure(kind);
+}
 
 bool accessDenied(SysError e) {
   // A read-only medium refuses a writing open the way a read-only file does,
@@ -37,9 +39,12 @@ void checkDeviceOpen(Device device, bool forUpdate) {
   switch (device) {
     case Device::Kybd:
     case Device::Com1:
-    case Device::Com2: return;
-    case Device::Pipe: fail(FailureKind::DeviceUnavailable);
-    default: fail(FailureKind::BadFileMode);
+    case Device::Com2:
+      return;
+    case Device::Pipe:
+      fail(FailureKind::DeviceUnavailable);
+    default:
+      fail(FailureKind::BadFileMode);
   }
 }
 
@@ -54,10 +59,11 @@ OpenTarget FileService::prepareOpen(std::string_view name, int number) {
   return target;
 }
 
-void FileService::addEntry(int number, Mode mode, FileHandle handle, const OpenTarget& target) {
-  const bool device = target.device.has_value() || files_.isCharacterDevice(handle);
-  table_[number] = Entry{mode, handle, target.resolvedName, device};
-  if (device && !target.device && files_.setRawDevice(handle) != SysError::None) {
+void FileService::addEntry(int number, Mode mode, const OpenResult& opened,
+                           const OpenTarget& target) {
+  const bool device = target.device.has_value() || opened.characterDevice;
+  table_[number] = Entry{mode, opened.handle, target.resolvedName, device};
+  if (device && !target.device && files_.setRawDevice(opened.handle) != SysError::None) {
     fail(FailureKind::DeviceIoError);
   }
 }
@@ -66,7 +72,7 @@ void FileService::OpenForCheck(std::string_view name, int number) {
   const OpenTarget target = prepareOpen(name, number);
   if (target.device) {
     checkDeviceOpen(*target.device, false);
-    addEntry(number, Mode::Check, -1, target);
+    addEntry(number, Mode::Check, OpenResult{}, target);
     return;
   }
   const OpenResult opened = files_.open(target.hostPath, Access::ReadOnly);
@@ -74,7 +80,7 @@ void FileService::OpenForCheck(std::string_view name, int number) {
     if (accessDenied(opened.error)) fail(refusedAccess(opened.error, false));
     failOpen(opened.error, FailureKind::FileNotFound);
   }
-  addEntry(number, Mode::Check, opened.handle, target);
+  addEntry(number, Mode::Check, opened, target);
 }
 
 void FileService::OpenForUpdate(std::string_view name, int number) {
@@ -83,7 +89,7 @@ void FileService::OpenForUpdate(std::string_view name, int number) {
   addEntry(number, Mode::Update, openForUpdate(target.hostPath), target);
 }
 
-FileHandle FileService::openForUpdate(const std::string& path) {
+OpenResult FileService::openForUpdate(const std::string& path) {
   OpenResult opened = files_.open(path, Access::ReadWrite);
   if (opened.error == SysError::FileNotFound) return createAndReopen(path);
   if (accessDenied(opened.error)) {
@@ -96,16 +102,19 @@ FileHandle FileService::openForUpdate(const std::string& path) {
     if (accessDenied(opened.error)) fail(refusedAccess(opened.error, false));
   }
   if (opened.error != SysError::None) failOpen(opened.error, FailureKind::PathFileAccessError);
-  return opened.handle;
+  return opened;
 }
 
-FileHandle FileService::createAndReopen(const std::string& path) {
+OpenResult FileService::createAndReopen(const std::string& path) {
   const OpenResult created = files_.create(path);
   if (created.error != SysError::None) {
     switch (created.error) {
-      case SysError::DirectoryFull: fail(FailureKind::TooManyFiles);
-      case SysError::FileNotFound: fail(FailureKind::FileNotFound);
-      default: failOpen(created.error, FailureKind::PathFileAccessError);
+      case SysError::DirectoryFull:
+        fail(FailureKind::TooManyFiles);
+      case SysError::FileNotFound:
+        fail(FailureKind::FileNotFound);
+      default:
+        failOpen(created.error, FailureKind::PathFileAccessError);
     }
   }
   files_.close(created.handle);
@@ -114,7 +123,7 @@ FileHandle FileService::createAndReopen(const std::string& path) {
     if (accessDenied(opened.error)) fail(refusedAccess(opened.error, false));
     failOpen(opened.error, FailureKind::PathFileAccessError);
   }
-  return opened.handle;
+  return opened;
 }
 
 FileService::Entry& FileService::updateEntry(int number, std::int32_t position) {

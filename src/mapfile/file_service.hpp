@@ -46,9 +46,9 @@ class FileService {
   };
 
   OpenTarget prepareOpen(std::string_view name, int number);
-  void addEntry(int number, Mode mode, FileHandle handle, const OpenTarget& target);
-  FileHandle openForUpdate(const std::string& path);
-  FileHandle createAndReopen(const std::string& path);
+  void addEntry(int number, Mode mode, const OpenResult& opened, const OpenTarget& target);
+  OpenResult openForUpdate(const std::string& path);
+  OpenResult createAndReopen(const std::string& path);
   Entry& updateEntry(int number, std::int32_t position);
 
   FileSystem& files_;

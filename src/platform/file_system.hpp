@@ -33,6 +33,7 @@ using FileHandle = int;
 struct OpenResult {
   SysError error = SysError::None;
   FileHandle handle = -1;
+  bool characterDevice = false;  // a keyboard, a terminal, /dev/null ...
 };
 
 struct TransferResult {
@@ -55,7 +56,6 @@ class FileSystem {
   // Creates an empty ordinary file; fails if it cannot.
   virtual OpenResult create(const std::string& path) = 0;
   virtual SysError close(FileHandle handle) = 0;
-  virtual bool isCharacterDevice(FileHandle handle) = 0;
   // Switches a character device to raw transfer.
   virtual SysError setRawDevice(FileHandle handle) = 0;
   // offset < 0 reads at the device's own position (character devices).

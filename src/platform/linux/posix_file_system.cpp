@@ -101,11 +101,12 @@ OpenResult PosixFileSystem::open(const std::string& path, Access access) {
   // A directory opens for reading here, but it is no file to read bytes
   // from: refuse it as the open of any other thing that may not be read.
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return OpenResult{SysError::AccessDenied, -1};
   }
-  return OpenResult{SysError::None, fd};
+  return OpenResult{SysError::None, fd, known && S_ISCHR(st.st_mode)};
 }
 
 OpenResult PosixFileSystem::create(const std::string& path) {
@@ -121,11 +122,6 @@ SysError PosixFileSystem::close(FileHandle handle) {
   // retried.
   if (::close(handle) == 0 || errno == EINTR) return SysError::None;
   return fromErrno(errno, std::string(), false);
-}
-
-bool PosixFileSystem::isCharacterDevice(FileHandle handle) {
-  struct stat st {};
-  return ::fstat(handle, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
 // Character devices on this system carry bytes unchanged already, but for

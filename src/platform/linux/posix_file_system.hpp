@@ -11,7 +11,6 @@ class PosixFileSystem : public FileSystem {
   OpenResult open(const std::string& path, Access access) override;
   OpenResult create(const std::string& path) override;
   SysError close(FileHandle handle) override;
-  bool isCharacterDevice(FileHandle handle) override;
   SysError setRawDevice(FileHandle handle) override;
   TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
                         std::size_t count) override;
