@@ -1,0 +1,84 @@
+// What the terminal display sends: the least that draws the change.
+
+#include "platform/linux/terminal_display.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+namespace pelmora {
+namespace {
+
+class TerminalDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+    readEnd_ = ends[0];
+    writeEnd_ = ends[1];
+    display_ = std::make_unique<TerminalDisplay>(writeEnd_, 80, 25);
+  }
+  void TearDown() override {
+    display_.reset();
+    ::close(readEnd_);
+    ::close(writeEnd_);
+  }
+  // The bytes sent since the last call.
+  std::string sent() {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(readEnd_, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
+    return bytes;
+  }
+  // Writes at the cursor and leaves the cursor after it, as typing does.
+  void type(int line, int column, std::string_view text) {
+    display().write(line, column, text, 7);
+    display().placeCursor(line, column + static_cast<int>(text.size()));
+    display().setCursorShape(CursorShape::Underline);
+    display().flush();
+  }
+  TerminalDisplay& display() { return *display_; }
+
+ private:
+  int readEnd_ = -1;
+  int writeEnd_ = -1;
+  std::unique_ptr<TerminalDisplay> display_;
+};
+
+TEST_F(TerminalDisplayTest, TypingWhereTheCursorStandsSendsTheCharactersAlone) {
+  type(1, 1, "What? ");
+  sent();
+  type(1, 7, "a");
+  EXPECT_EQ(sent(), "a");
+  type(1, 8, "bc");
+  EXPECT_EQ(sent(), "bc");
+}
+
+TEST_F(TerminalDisplayTest, DrawingElsewhereHidesTheCursorMeanwhile) {
+  type(1, 1, "ab");
+  sent();
+  display().write(1, 1, "X", 7);  // back over what was typed
+  display().flush();
+  EXPECT_EQ(sent(), "\x1b[?25l\rX\x1b[1;3H\x1b[?25h");
+}
+
+TEST_F(TerminalDisplayTest, MovesDownToColumnOneByLineFeeds) {
+  type(3, 1, "abcde");
+  sent();
+  type(5, 1, "x");
+  EXPECT_EQ(sent(), "\x1b[?25l\r\n\nx\x1b[?25h");
+}
+
+TEST_F(TerminalDisplayTest, TheLastLineIsReachedByAnAbsoluteMove) {
+  type(23, 1, "abc");
+  sent();
+  type(25, 1, "x");  // line feeds would scroll the lines above it
+  EXPECT_EQ(sent(), "\x1b[?25l\x1b[25;1Hx\x1b[?25h");
+}
+
+}  // namespace
+}  // namespace pelmora
