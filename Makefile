@@ -5,7 +5,7 @@
 ROOT := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
 HERE := $(CURDIR)
 
-.PHONY: run build test pictures package bench deps clean format
+.PHONY: run build test pictures package bench fuzz deps clean format
 
 run: build
 	@cd "$(HERE)" && exec "$(ROOT)/build/release/pelmora"
@@ -37,6 +37,16 @@ package: build
 bench: build
 	@"$(ROOT)/bench/ensure-bench-deps"
 	@/usr/bin/python3 "$(ROOT)/bench/bench.py"
+
+# Every fuzz target for FUZZ_SECONDS each, all at once; the inputs they find
+# are kept in build/fuzz-corpus for the next run, a crashing one in
+# build/test/fuzz/artifacts.
+FUZZ_SECONDS ?= 300
+fuzz: deps
+	cmake --preset test -S "$(ROOT)"
+	cmake --build "$(ROOT)/build/test"
+	cd "$(ROOT)" && PELMORA_FUZZ_SECONDS=$(FUZZ_SECONDS) PELMORA_FUZZ_CORPUS="$(ROOT)/build/fuzz-corpus" \
+	  ctest --preset test -L fuzz -j 5 --timeout $$(( $(FUZZ_SECONDS) + 120 )) --verbose
 
 deps:
 	@"$(ROOT)/scripts/ensure-deps"

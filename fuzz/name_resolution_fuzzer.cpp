@@ -1,0 +1,152 @@
+// File-name resolution on any typed bytes against any drive table, and the
+// 8.3 folding of any host name.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/run_time_failure.hpp"
+#include "fuzz_check.hpp"
+#include "mapfile/host_match.hpp"
+#include "mapfile/name_rules.hpp"
+
+namespace {
+
+using namespace pelmora;
+
+constexpr std::size_t NamePart = 8;
+constexpr std::size_t Extension = 3;
+
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool hasLowerCase(std::string_view s) {
+  for (char c : s) {
+    if (c >= 'a' && c <= 'z') return true;
+  }
+  return false;
+}
+
+// The input is lines: the typed name, then the current drive's letter, then
+// one line per drive: its letter alone when its current directory cannot be
+// told, else its letter, one byte (say '=') and the directory.
+struct Case {
+  std::string typed;
+  DriveTable drives;
+};
+
+Case caseFrom(std::string_view input) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = input.find('\n', start);
+    lines.push_back(input.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  Case c{std::string(lines[0]), DriveTable{}};
+  c.drives.currentDrive = lines.size() > 1 && !lines[1].empty() ? lines[1][0] : 'C';
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    Drive drive;
+    if (lines[i].size() > 1) drive.currentDirectory = std::string(lines[i].substr(2));
+    c.drives.drives[lines[i][0]] = drive;
+  }
+  return c;
+}
+
+// A directory in the form that resolution itself produces: its components as
+// a typed name would leave them, no separator at either end.
+bool isResolvedDirectory(const std::string& directory, char drive, const DriveTable& drives) {
+  if (directory.empty()) return true;
+  if (isSeparator(directory.front()) || isSeparator(directory.back())) return false;
+  try {
+    const ResolvedName again = resolveName(std::string{drive, ':', '\\'} + directory, drives);
+    return !again.device && again.text == std::string{drive, ':', '\\'} + directory;
+  } catch (const RunTimeFailure&) {
+    return false;
+  }
+}
+
+// Every component of a resolved path has at most 8 characters, then at most
+// a dot and 3 more, none of them refused or a wildcard, no letter a to z.
+void checkComponents(std::string_view path) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !isSeparator(path[i])) continue;
+    const std::string_view component = path.substr(start, i - start);
+    start = i + 1;
+    FUZZ_CHECK(component != "." && component != "..");
+    FUZZ_CHECK(component.find_first_of("\"+,:;<=>[]|*?") == std::string_view::npos);
+    FUZZ_CHECK(!hasLowerCase(component));
+    const std::size_t dot = component.find('.');
+    if (dot == std::string_view::npos) {
+      FUZZ_CHECK(component.size() <= NamePart);
+    } else {
+      FUZZ_CHECK(dot <= NamePart);
+      FUZZ_CHECK(component.size() - dot - 1 <= Extension);
+      FUZZ_CHECK(component.find('.', dot + 1) == std::string_view::npos);
+    }
+  }
+}
+
+void checkResolution(std::string_view typed, const DriveTable& drives) {
+  ResolvedName name;
+  try {
+    name = resolveName(typed, drives);
+  } catch (const RunTimeFailure& failure) {
+    FUZZ_CHECK(failure.kind() == FailureKind::BadFileName ||
+               failure.kind() == FailureKind::DeviceUnavailable);
+    return;
+  }
+  if (name.device) {
+    FUZZ_CHECK(name.text == typed && typed.size() >= 5 && typed[4] == ':');
+    return;
+  }
+  const std::string& text = name.text;
+  FUZZ_CHECK(text.size() >= 3 && text.size() <= MaxResolvedNameLength);
+  FUZZ_CHECK(text[1] == ':' && isSeparator(text[2]));
+  const char drive = text[0];
+  const bool typedDrive = typed.size() >= 2 && typed[1] == ':';
+  FUZZ_CHECK(drive == (typedDrive ? upperCased(typed[0]) : drives.currentDrive));
+  FUZZ_CHECK(drives.drives.count(drive) == 1);
+
+  // A current directory of any other form is taken as it is; only names
+  // built from resolved parts can be held to the rules of one.
+  const std::string_view path = typed.substr(typedDrive ? 2 : 0);
+  const bool absolute = !path.empty() && isSeparator(path.front());
+  const auto& directory = drives.drives.at(drive).currentDirectory;
+  if (!absolute && !isResolvedDirectory(*directory, drive, drives)) return;
+  checkComponents(std::string_view(text).substr(3));
+  // A resolved name resolves to itself.
+  if (upperCased(drive) == drive) {
+    const ResolvedName again = resolveName(text, drives);
+    FUZZ_CHECK(!again.device && again.text == text);
+  }
+}
+
+void checkFolding(std::string_view name) {
+  const auto folded = foldedHostName(name);
+  if (!folded) return;
+  FUZZ_CHECK(!folded->starts_with('.'));
+  FUZZ_CHECK(!hasLowerCase(*folded));
+  FUZZ_CHECK(folded->size() <= name.size() + 1);
+  // A folded name is in 8.3 form already.
+  FUZZ_CHECK(foldedHostName(*folded) == folded);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto [typed, drives] =
+      caseFrom(std::string_view(reinterpret_cast<const char*>(data), size));
+  checkFolding(typed);
+  for (const auto& [letter, drive] : drives.drives) {
+    if (drive.currentDirectory) checkFolding(*drive.currentDirectory);
+  }
+  if (typed.empty()) return 0;  // the file service refuses an empty name first
+  checkResolution(typed, drives);
+  return 0;
+}
