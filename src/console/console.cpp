@@ -66,8 +66,14 @@ void Console::lineBreak() {
   }
 }
 
+// The bell character goes where printed text goes: the console sounds it,
+// a redirected output keeps it as the byte 7. It takes no column.
 void Console::beep() {
-  platform_.display.bell();
+  if (outputIsConsole_) {
+    platform_.display.bell();
+  } else {
+    stream_.bell();
+  }
 }
 
 void Console::pause(std::int32_t seconds) {

@@ -19,6 +19,7 @@ class StreamOutput {
   int column() const { return column_; }
   void write(std::string_view text);
   void lineBreak();
+  void bell() { pending_ += '\a'; }
   void flush();
 
  private:

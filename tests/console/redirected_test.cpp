@@ -76,6 +76,12 @@ TEST_F(RedirectedInput, EachByteIsTheKeyOfItsCharacter) {
   EXPECT_EQ(fake.display.text(), "") << "nothing is echoed when neither stream is the console";
 }
 
+TEST_F(RedirectedInput, RefusedKeyWritesTheBellToTheOutput) {
+  EXPECT_EQ(replyFrom("1\a2\r"), "12");  // Ctrl-G is refused with a beep
+  EXPECT_EQ(fake.streams.output, "? \a12\r\n");
+  EXPECT_EQ(fake.display.bells(), 0);
+}
+
 TEST_F(RedirectedInput, EndOfInputInsideAReplyIsAFailure) {
   fake.streams.input = "1\r2";
   EXPECT_EQ(reply(), "1");
