@@ -5,12 +5,12 @@
 ROOT := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
 HERE := $(CURDIR)
 
-.PHONY: run build test pictures package bench fuzz deps clean format
+.PHONY: run build test pictures package bench fuzz deps build-deps clean format
 
 run: build
 	@cd "$(HERE)" && exec "$(ROOT)/build/release/pelmora"
 
-build: deps
+build: build-deps
 	@cmake --preset release -S "$(ROOT)" >/dev/null
 	@cmake --build "$(ROOT)/build/release"
 
@@ -49,7 +49,10 @@ fuzz: deps
 	  ctest --preset test -L fuzz -j 5 --timeout $$(( $(FUZZ_SECONDS) + 120 )) --verbose
 
 deps:
-	@"$(ROOT)/scripts/ensure-deps"
+	@"$(ROOT)/scripts/ensure-deps" test
+
+build-deps:
+	@"$(ROOT)/scripts/ensure-deps" run
 
 format:
 	cd "$(ROOT)" && git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
