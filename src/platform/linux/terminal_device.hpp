@@ -17,8 +17,6 @@ class TerminalDevice {
 
   int keyboardFd() const { return keyboardFd_; }
   int displayFd() const { return displayFd_; }
-  bool hasSavedModes() const { return saved_; }
-  const termios& savedModes() const { return original_; }
   // The terminal's erase character: what its Backspace key sends.
   unsigned char eraseCharacter() const { return erase_; }
 

@@ -36,8 +36,6 @@ class TerminalKeyboard : public Keyboard {
   // Called after the program was stopped and continued.
   void onContinue(std::function<void()> redraw) { redraw_ = std::move(redraw); }
   void abandon() override;
-  // Whether the terminal speaks the progressive keyboard protocol.
-  bool hasKeyboardProtocol() const { return protocol_; }
 
  private:
   // Takes in what the terminal has sent, waiting for it until `deadline`
