@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/linux/utf8.hpp"
+#include "platform/utf8.hpp"
 
 namespace pelmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/utf8.hpp"
+#include "platform/utf8.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/code_page_437.hpp"
-#include "platform/linux/utf8.hpp"
+#include "platform/utf8.hpp"
 
 namespace pelmora::cp437 {
 

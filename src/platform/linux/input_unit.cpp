@@ -7,7 +7,7 @@
 #include "platform/linux/legacy_keys.hpp"
 #include "platform/linux/progressive_keys.hpp"
 #include "platform/linux/terminal_reply.hpp"
-#include "platform/linux/utf8.hpp"
+#include "platform/utf8.hpp"
 
 namespace pelmora {
 
