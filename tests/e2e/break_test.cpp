@@ -23,7 +23,7 @@ class BreakAtPrompt : public ProgramTest, public ::testing::WithParamInterface<P
 
 TEST_P(BreakAtPrompt, EndsWithBreakAndAKeyWaitLeavingTheMapAlone) {
   const auto map = copyMap("farscape.pud", "map.pud");
-  const std::string before = readBytes(map);
+  const std::string before = readFile(map);
   start();
   ASSERT_TRUE(waitForPrompt("What is your choice? "));
   if (GetParam().steps >= 1) {
@@ -42,7 +42,7 @@ TEST_P(BreakAtPrompt, EndsWithBreakAndAKeyWaitLeavingTheMapAlone) {
   ASSERT_FALSE(session->exited());
   session->send("\r");
   expectCleanEnd();
-  EXPECT_TRUE(readBytes(map) == before);
+  EXPECT_TRUE(readFile(map) == before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,11 +72,11 @@ TEST_F(ProgramTest, BreakWithOutputRedirectedEndsWithoutAKeyWait) {
   PtyOptions o = options();
   o.stdoutFile = folder.path() / "out.txt";
   start(o);
-  ASSERT_TRUE(session->waitFor([&] { return readBytes(o.stdoutFile).ends_with("choice? "); },
+  ASSERT_TRUE(session->waitFor([&] { return readFile(o.stdoutFile).ends_with("choice? "); },
                                "the prompt in the file"));
   session->send("1\x03");
   expectCleanEnd();
-  EXPECT_TRUE(readBytes(o.stdoutFile).ends_with("What is your choice? *Break*"));
+  EXPECT_TRUE(readFile(o.stdoutFile).ends_with("What is your choice? *Break*"));
   EXPECT_EQ(screen().text().find("Hit any key"), std::string::npos);
 }
 

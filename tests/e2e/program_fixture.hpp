@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "e2e/pty_session.hpp"
-#include "e2e/temp_dir.hpp"
+#include "support/temp_folder.hpp"
 
 namespace pelmora::e2e {
 
@@ -20,21 +20,14 @@ inline bool sameSettings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-inline std::string readBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::readFile;
 
 // The program started in an 80 x 25 pseudo-terminal, in a folder of its own.
 class ProgramTest : public ::testing::Test {
  protected:
   // A copy of one of the real maps, under the name given.
-  std::filesystem::path copyMap(std::string_view map, std::string_view as) {
-    const std::filesystem::path target = folder.path() / as;
-    std::filesystem::copy_file(std::filesystem::path(PELMORA_MAPS_DIR) / map, target);
-    std::filesystem::permissions(target, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    return target;
+  std::string copyMap(std::string_view map, std::string_view as) const {
+    return folder.copyMap(std::string(map), std::string(as));
   }
 
   PtyOptions options() const {
@@ -80,7 +73,7 @@ class ProgramTest : public ::testing::Test {
 
   const VtermScreen& screen() const { return session->screen(); }
 
-  TempDir folder;
+  testing::TempFolder folder;
   std::unique_ptr<PtySession> session;
 };
 

@@ -91,7 +91,7 @@ class TerrainChange : public ProgramTest, public ::testing::WithParamInterface<T
 
 TEST_P(TerrainChange, WritesTheOneByteAndConfirms) {
   const auto map = copyMap("islands.pud", "Map.pud");
-  const std::string before = readBytes(map);
+  const std::string before = readFile(map);
   start();
   openMap("Map.pud");
   ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
@@ -104,7 +104,7 @@ TEST_P(TerrainChange, WritesTheOneByteAndConfirms) {
   EXPECT_EQ(screen().line(12), std::string("Terrain successfully changed to ") + GetParam().name);
   std::string expected = before;
   expected[106] = static_cast<char>(GetParam().code);
-  EXPECT_TRUE(readBytes(map) == expected) << "only the byte at 106 may change";
+  EXPECT_TRUE(readFile(map) == expected) << "only the byte at 106 may change";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachTerrain, TerrainChange,
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(EachTerrain, TerrainChange,
 
 TEST_F(ProgramTest, InvalidTerrainReplyPausesAndReadsTheWordAgain) {
   const auto map = copyMap("farscape.pud", "map.pud");
-  const std::string before = readBytes(map);
+  const std::string before = readFile(map);
   start();
   openMap("map.pud");
   ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
@@ -139,7 +139,7 @@ TEST_F(ProgramTest, InvalidTerrainReplyPausesAndReadsTheWordAgain) {
   session->send(" ");
   expectCleanEnd();
   EXPECT_EQ(screen().cursor(), (CursorPosition{12, 1}));
-  EXPECT_TRUE(readBytes(map) == before);
+  EXPECT_TRUE(readFile(map) == before);
 }
 
 void expectErrorScreen(const VtermScreen& screen) {
@@ -159,7 +159,7 @@ TEST_F(ProgramTest, MissingFileEndsInTheTwoLinesAndCreatesNothing) {
 
 TEST_F(ProgramTest, UnwritableFileFailsAtTheWriteAndStaysUnchanged) {
   const auto map = copyMap("farscape.pud", "map.pud");
-  const std::string before = readBytes(map);
+  const std::string before = readFile(map);
   ::chmod(map.c_str(), 0444);
   ::chmod(folder.path().c_str(), 0755);
   PtyOptions o = options();
@@ -170,14 +170,14 @@ TEST_F(ProgramTest, UnwritableFileFailsAtTheWriteAndStaysUnchanged) {
   session->send("2\r");
   expectCleanEnd();
   expectErrorScreen(screen());
-  EXPECT_TRUE(readBytes(map) == before);
+  EXPECT_TRUE(readFile(map) == before);
 }
 
 // A map of the expansion's swamp terrain keeps its terrain in a second word;
 // both are changed so that every version of the game shows the choice.
 TEST_F(ProgramTest, SwampMapIsReportedAndChangedInBothWords) {
   const auto map = copyMap("crisscross.pud", "swamp.pud");
-  std::string bytes = readBytes(map);
+  std::string bytes = readFile(map);
   bytes[106] = 2;
   bytes[116] = 3;
   folder.write("swamp.pud", bytes);
@@ -190,7 +190,7 @@ TEST_F(ProgramTest, SwampMapIsReportedAndChangedInBothWords) {
   EXPECT_EQ(screen().line(12), "Terrain successfully changed to Winter!");
   bytes[106] = 1;
   bytes[116] = 1;
-  EXPECT_TRUE(readBytes(map) == bytes);
+  EXPECT_TRUE(readFile(map) == bytes);
 }
 
 // Names are found on the host whatever their case, and quotes are taken
@@ -202,7 +202,7 @@ TEST_F(ProgramTest, TypedNameFindsTheFileWhateverItsCase) {
   ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
   session->send("2\r");
   expectCleanEnd();
-  EXPECT_EQ(readBytes(map)[106], 1);
+  EXPECT_EQ(readFile(map)[106], 1);
 }
 
 TEST_F(ProgramTest, NameThatTheRulesRefuseEndsInTheTwoLines) {

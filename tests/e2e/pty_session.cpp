@@ -95,11 +95,11 @@ void PtySession::closeStdin() {
   child_.stdinPipe.reset();
 }
 
-testing::AssertionResult PtySession::waitFor(const std::function<bool()>& condition,
-                                             std::string_view what, Duration timeout) {
+::testing::AssertionResult PtySession::waitFor(const std::function<bool()>& condition,
+                                               std::string_view what, Duration timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    if (condition()) return testing::AssertionSuccess();
+    if (condition()) return ::testing::AssertionSuccess();
     if (finished()) return failure("the program ended without", what);
     if (Clock::now() >= deadline) {
       return failure("timed out after " + std::to_string(timeout.count()) + " ms waiting for",
@@ -109,7 +109,7 @@ testing::AssertionResult PtySession::waitFor(const std::function<bool()>& condit
   }
 }
 
-testing::AssertionResult PtySession::waitForText(std::string_view text, Duration timeout) {
+::testing::AssertionResult PtySession::waitForText(std::string_view text, Duration timeout) {
   return waitFor([this, text] { return screen_.text().find(text) != std::string::npos; },
                  "\"" + std::string(text) + "\" on the screen", timeout);
 }
@@ -256,8 +256,9 @@ bool PtySession::finished() {
   return hungUp_ && reap();
 }
 
-testing::AssertionResult PtySession::failure(std::string_view reason, std::string_view what) const {
-  auto result = testing::AssertionFailure() << reason << " " << what;
+::testing::AssertionResult PtySession::failure(std::string_view reason,
+                                               std::string_view what) const {
+  auto result = ::testing::AssertionFailure() << reason << " " << what;
   if (status_) result << " (the child " << *status_ << ")";
   return result << "\n" << screen_.dump();
 }

@@ -45,9 +45,9 @@ class PtySession {
   // Pumps until the condition holds. On failure the result names what was
   // awaited and shows the whole screen. Gives up early once the child has
   // exited and closed the terminal, as nothing can change then.
-  testing::AssertionResult waitFor(const std::function<bool()>& condition, std::string_view what,
-                                   Duration timeout = DefaultTimeout);
-  testing::AssertionResult waitForText(std::string_view text, Duration timeout = DefaultTimeout);
+  ::testing::AssertionResult waitFor(const std::function<bool()>& condition, std::string_view what,
+                                     Duration timeout = DefaultTimeout);
+  ::testing::AssertionResult waitForText(std::string_view text, Duration timeout = DefaultTimeout);
   // Pumps for the whole duration: lets the program run while a test watches
   // that something does not happen.
   void pumpFor(Duration duration);
@@ -87,7 +87,7 @@ class PtySession {
   bool reap();
   void drain();
   bool finished();
-  testing::AssertionResult failure(std::string_view reason, std::string_view what) const;
+  ::testing::AssertionResult failure(std::string_view reason, std::string_view what) const;
 
   bool answerKeyboardQuery_;
   VtermScreen screen_;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/temp_dir.hpp"
+#include "support/temp_folder.hpp"
 
 namespace pelmora::e2e {
 namespace {
@@ -242,7 +242,7 @@ TEST(PtySession, AnswersTheKeyboardQueryOnlyWhenAskedAndBeforeLaterReplies) {
 }
 
 TEST(PtySession, StdinFromAFileLeavesTheTerminalAsDevTty) {
-  TempDir dir;
+  testing::TempFolder dir;
   PtyOptions options = shell(
       "read line; printf 'got %s|' \"$line\"; [ -t 0 ] || printf 'pipe|'; "
       "printf tty >/dev/tty");
@@ -268,7 +268,7 @@ TEST(PtySession, StdinFromAPipeEndsWhenClosed) {
 }
 
 TEST(PtySession, StdoutToAFileWhileTheTerminalStaysDevTty) {
-  TempDir dir;
+  testing::TempFolder dir;
   PtyOptions options = shell("cat; [ -t 1 ] || printf 'file|' >/dev/tty; printf tty >&2");
   options.stdinSource = StdinSource::File;
   options.stdinFile = dir.write("input.txt", "to the file\n");
@@ -276,11 +276,11 @@ TEST(PtySession, StdoutToAFileWhileTheTerminalStaysDevTty) {
   PtySession session(options);
   runToEnd(session);
   EXPECT_EQ(session.screen().line(1), "file|tty");
-  EXPECT_EQ(dir.read("output.txt"), "to the file\n");
+  EXPECT_EQ(testing::readFile(dir.file("output.txt")), "to the file\n");
 }
 
 TEST(PtySession, SetsDirectoryEnvironmentTermAndSize) {
-  TempDir dir;
+  testing::TempFolder dir;
   PtyOptions options = shell(
       "[ \"$(pwd -P)\" = \"$EXPECTED\" ] && echo in-dir; echo \"$TERM $LINES$COLUMNS\"; stty size");
   options.workingDirectory = dir.path();
@@ -342,7 +342,7 @@ TEST(PtySession, FailsToStartWithTheReason) {
 TEST(PtySession, FailedWaitShowsTheScreenAndStopsOnceTheProgramHasEnded) {
   PtySession ended(shell("printf 'only this'"));
   auto start = std::chrono::steady_clock::now();
-  testing::AssertionResult result = ended.waitForText("never");
+  ::testing::AssertionResult result = ended.waitForText("never");
   EXPECT_FALSE(result);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
   EXPECT_NE(std::string(result.message()).find("ended without \"never\" on the screen"),

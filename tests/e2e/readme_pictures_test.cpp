@@ -28,7 +28,7 @@ class ReadmePictures : public ProgramTest {
       std::ofstream(file, std::ios::binary) << svg;
       return;
     }
-    EXPECT_TRUE(readBytes(file) == svg)
+    EXPECT_TRUE(readFile(file) == svg)
         << file << " no longer shows the program; take the pictures anew with `make pictures`";
   }
 };

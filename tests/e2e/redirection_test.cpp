@@ -25,13 +25,13 @@ TEST_F(ProgramTest, OutputToAFileGetsEveryLineWhileTheTerminalEchoesTheReply) {
   PtyOptions o = options();
   o.stdoutFile = folder.path() / "out.txt";
   start(o);
-  ASSERT_TRUE(session->waitFor([&] { return readBytes(o.stdoutFile).size() >= MenuText.size(); },
+  ASSERT_TRUE(session->waitFor([&] { return readFile(o.stdoutFile).size() >= MenuText.size(); },
                                "the menu in the file"));
   session->send("2");
   ASSERT_TRUE(session->waitForText("2"));
   session->send("\r");
   expectCleanEnd();
-  EXPECT_EQ(readBytes(o.stdoutFile), MenuText + "What is your choice? 2\r\n");
+  EXPECT_EQ(readFile(o.stdoutFile), MenuText + "What is your choice? 2\r\n");
   EXPECT_EQ(screen().line(1), "2");
 }
 
@@ -57,7 +57,7 @@ TEST_F(ProgramTest, InputThatEndsInsideAReplyReachesTheErrorTrap) {
 
 TEST_F(ProgramTest, PipedInputChangesTheTerrainWithoutTouchingTheDisplayCursor) {
   const auto map = copyMap("farscape.pud", "map.pud");
-  std::string expected = readBytes(map);
+  std::string expected = readFile(map);
   expected[106] = 2;
   PtyOptions o = options();
   o.stdinSource = StdinSource::Pipe;
@@ -66,24 +66,23 @@ TEST_F(ProgramTest, PipedInputChangesTheTerrainWithoutTouchingTheDisplayCursor) 
   session->writeStdin("1\r\nmap.pud\r\n3\r\n");
   session->closeStdin();
   expectCleanEnd();
-  EXPECT_TRUE(readBytes(map) == expected);
-  EXPECT_EQ(readBytes(o.stdoutFile),
-            MenuText +
-                "What is your choice? 1\r\n"
-                "\r\n"
-                "Enter the name of the PUD file to change: map.pud\r\n"
-                "The current terrain type is Forest.\r\n"
-                "\r\n"
-                "Terrain List\r\n"
-                "\r\n"
-                "(1) Forest\r\n"
-                "(2) Winter\r\n"
-                "(3) Wasteland\r\n"
-                "(4) Swampland\r\n"
-                "\r\n"
-                "What type of terrain do you want? 3\r\n"
-                "\r\n"
-                "Terrain successfully changed to Wasteland!\r\n");
+  EXPECT_TRUE(readFile(map) == expected);
+  EXPECT_EQ(readFile(o.stdoutFile), MenuText +
+                                        "What is your choice? 1\r\n"
+                                        "\r\n"
+                                        "Enter the name of the PUD file to change: map.pud\r\n"
+                                        "The current terrain type is Forest.\r\n"
+                                        "\r\n"
+                                        "Terrain List\r\n"
+                                        "\r\n"
+                                        "(1) Forest\r\n"
+                                        "(2) Winter\r\n"
+                                        "(3) Wasteland\r\n"
+                                        "(4) Swampland\r\n"
+                                        "\r\n"
+                                        "What type of terrain do you want? 3\r\n"
+                                        "\r\n"
+                                        "Terrain successfully changed to Wasteland!\r\n");
   // The display was cleared but shows nothing typed, and its cursor stayed
   // where the clear put it.
   EXPECT_EQ(screen().text().find("map.pud"), std::string::npos);

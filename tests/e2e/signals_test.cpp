@@ -49,7 +49,7 @@ TEST_F(Signals, InterruptFromOutsideIsTheBreakKey) {
 
 TEST_F(Signals, TerminateEndsAsTheBreakDoesWithoutAKeyWait) {
   const auto map = copyMap("farscape.pud", "map.pud");
-  const std::string before = readBytes(map);
+  const std::string before = readFile(map);
   start();
   openMap("map.pud");
   ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
@@ -58,7 +58,7 @@ TEST_F(Signals, TerminateEndsAsTheBreakDoesWithoutAKeyWait) {
   session->kill(SIGTERM);
   expectCleanEnd();
   EXPECT_EQ(screen().line(10), "What type of terrain do you want? 3*Break*");
-  EXPECT_TRUE(readBytes(map) == before);
+  EXPECT_TRUE(readFile(map) == before);
 }
 
 TEST_F(Signals, HangUpEndsWithStatusZero) {

@@ -17,6 +17,8 @@ TempFolder::TempFolder() {
     std::snprintf(name, sizeof name, "pm%06x", static_cast<unsigned>(random() & 0xFFFFFF));
     path_ = std::filesystem::temp_directory_path() / name;
   } while (!std::filesystem::create_directory(path_));
+  // Canonical, so that it compares equal to what a program's getcwd reports.
+  path_ = std::filesystem::canonical(path_);
 }
 
 TempFolder::~TempFolder() {
@@ -29,8 +31,8 @@ std::string TempFolder::write(const std::string& name, const std::string& bytes)
   return file(name);
 }
 
-std::string TempFolder::copyMap(const std::string& name) const {
-  const std::filesystem::path to = path_ / name;
+std::string TempFolder::copyMap(const std::string& name, const std::string& as) const {
+  const std::filesystem::path to = path_ / (as.empty() ? name : as);
   std::filesystem::copy_file(std::filesystem::path(PELMORA_MAPS_DIR) / name, to);
   std::filesystem::permissions(to, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);

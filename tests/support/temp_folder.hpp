@@ -18,8 +18,9 @@ class TempFolder {
   std::string file(const std::string& name) const { return (path_ / name).string(); }
   // Writes a file of `bytes` and returns its path.
   std::string write(const std::string& name, const std::string& bytes) const;
-  // Copies one of the shared real maps in and returns its path.
-  std::string copyMap(const std::string& name) const;
+  // Copies one of the real maps in, under its own name or `as`, writable,
+  // and returns its path.
+  std::string copyMap(const std::string& name, const std::string& as = {}) const;
 
  private:
   std::filesystem::path path_;
