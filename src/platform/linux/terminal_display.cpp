@@ -14,13 +14,13 @@ namespace {
 constexpr std::string_view HideCursor = "\x1b[?25l";       // DECTCEM off
 constexpr std::string_view ShowCursor = "\x1b[?25h";       // DECTCEM on
 constexpr std::string_view GreyOnBlack = "\x1b[0;37;40m";  // SGR: light grey on black
-constexpr std::string_view ResetAttributes = "\x1b[0m";    // SGR 0
 constexpr std::string_view EraseLine = "\x1b[2K";          // EL 2
 constexpr std::string_view EraseScreen = "\x1b[2J";        // ED 2
-constexpr std::string_view ResetScrollRegion = "\x1b[r";   // DECSTBM, whole screen
-constexpr std::string_view UnderlineCursor = "\x1b[4 q";   // DECSCUSR 4: steady underline
-constexpr std::string_view BlockCursor = "\x1b[2 q";       // DECSCUSR 2: steady block
-constexpr std::string_view DefaultCursor = "\x1b[0 q";     // DECSCUSR 0: the user's own
+// What takeOver() set: DECSTBM back to the whole screen, SGR 0.
+constexpr std::string_view ResetModes = "\x1b[r\x1b[0m";
+constexpr std::string_view UnderlineCursor = "\x1b[4 q";  // DECSCUSR 4: steady underline
+constexpr std::string_view BlockCursor = "\x1b[2 q";      // DECSCUSR 2: steady block
+constexpr std::string_view DefaultCursor = "\x1b[0 q";    // DECSCUSR 0: the user's own
 constexpr char Bell = '\a';
 constexpr char Blank = ' ';
 
@@ -59,8 +59,7 @@ void TerminalDisplay::takeOver() {
 // the cursor's shape and visibility, which any flush may have changed.
 void TerminalDisplay::keepRescue(std::string_view modes) {
   if (fd_ < 0) return;
-  std::string undo(ResetScrollRegion);
-  undo += ResetAttributes;
+  std::string undo(ResetModes);
   undo += DefaultCursor;
   undo += ShowCursor;
   rescue::keepOutput(fd_);
@@ -216,8 +215,7 @@ void TerminalDisplay::flush() {
 std::string TerminalDisplay::undoSequence() const {
   std::string undo;
   if (tookOver_) {
-    undo += ResetScrollRegion;
-    undo += ResetAttributes;
+    undo += ResetModes;
     // Resetting the region homes the cursor; put it back where our output
     // left it, so the shell's prompt follows the program's last line.
     undo += cursorTo(cursorLine_, cursorColumn_);
