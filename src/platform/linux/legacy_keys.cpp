@@ -60,9 +60,9 @@ constexpr std::array<NumberedKey, 28> TildeKeys = {{
     {34, named(KeyCode::F10, Mod::Shift)},
 }};
 
-// CSI letter, and CSI 1 ; modifier letter. Lower-case a to d are rxvt's
-// Shift with the arrows.
-constexpr std::array<LetterKey, 15> CsiLetterKeys = {{
+// The cursor keys, Home, End and F1 to F4, which end in the same letter
+// after CSI and after SS3.
+constexpr std::array<LetterKey, 10> CursorAndFunctionLetters = {{
     {'A', named(KeyCode::Up)},
     {'B', named(KeyCode::Down)},
     {'C', named(KeyCode::Right)},
@@ -73,6 +73,11 @@ constexpr std::array<LetterKey, 15> CsiLetterKeys = {{
     {'Q', named(KeyCode::F2)},
     {'R', named(KeyCode::F3)},
     {'S', named(KeyCode::F4)},
+}};
+
+// CSI letter, and CSI 1 ; modifier letter, beyond the letters above.
+// Lower-case a to d are rxvt's Shift with the arrows.
+constexpr std::array<LetterKey, 5> CsiLetterKeys = {{
     {'Z', named(KeyCode::Tab, Mod::Shift)},
     {'a', named(KeyCode::Up, Mod::Shift)},
     {'b', named(KeyCode::Down, Mod::Shift)},
@@ -80,20 +85,10 @@ constexpr std::array<LetterKey, 15> CsiLetterKeys = {{
     {'d', named(KeyCode::Left, Mod::Shift)},
 }};
 
-// ESC O letter: the cursor keys in application mode, F1 to F4, rxvt's Ctrl
-// with the arrows (a to d), and the keypad in application mode, whose keys
-// type what they are labelled with.
-constexpr std::array<LetterKey, 32> Ss3Keys = {{
-    {'A', named(KeyCode::Up)},
-    {'B', named(KeyCode::Down)},
-    {'C', named(KeyCode::Right)},
-    {'D', named(KeyCode::Left)},
-    {'H', named(KeyCode::Home)},
-    {'F', named(KeyCode::End)},
-    {'P', named(KeyCode::F1)},
-    {'Q', named(KeyCode::F2)},
-    {'R', named(KeyCode::F3)},
-    {'S', named(KeyCode::F4)},
+// ESC O letter, beyond the letters above (which are the cursor keys in
+// application mode): rxvt's Ctrl with the arrows (a to d), and the keypad
+// in application mode, whose keys type what they are labelled with.
+constexpr std::array<LetterKey, 22> Ss3Keys = {{
     {'a', named(KeyCode::Up, Mod::Ctrl)},
     {'b', named(KeyCode::Down, Mod::Ctrl)},
     {'c', named(KeyCode::Right, Mod::Ctrl)},
@@ -144,6 +139,12 @@ const LetterKey* findLetter(std::span<const LetterKey> table, char final) {
     if (k.final == final) return &k;
   }
   return nullptr;
+}
+
+const LetterKey* findLetter(std::span<const LetterKey> shared, std::span<const LetterKey> own,
+                            char final) {
+  const LetterKey* k = findLetter(shared, final);
+  return k != nullptr ? k : findLetter(own, final);
 }
 
 const NumberedKey* findNumber(int number) {
@@ -200,7 +201,7 @@ std::optional<InputEvents> rxvtKeys(const ControlSequence& seq, const LetterKey&
 
 // CSI letter takes no number but the 1 that carries a modifier after it.
 std::optional<InputEvents> csiLetterKeys(const ControlSequence& seq) {
-  const LetterKey* k = findLetter(CsiLetterKeys, seq.final);
+  const LetterKey* k = findLetter(CursorAndFunctionLetters, CsiLetterKeys, seq.final);
   if (k == nullptr || !hasKeyShape(seq)) return std::nullopt;
   const int first = seq.value(0);
   if (first != ControlSequence::NoValue && first != 1) return std::nullopt;
@@ -210,7 +211,7 @@ std::optional<InputEvents> csiLetterKeys(const ControlSequence& seq) {
 // Older terminals put the modifier into SS3 keys, as ESC O 5 D or
 // ESC O 1 ; 5 D: it is the last number.
 std::optional<InputEvents> ss3Keys(const ControlSequence& seq) {
-  const LetterKey* k = findLetter(Ss3Keys, seq.final);
+  const LetterKey* k = findLetter(CursorAndFunctionLetters, Ss3Keys, seq.final);
   if (k == nullptr || seq.fields.size() > 2) return std::nullopt;
   if (seq.fields.empty()) return one(k->key);
   return modifiedKey(k->key, seq, seq.fields.size() - 1);
