@@ -129,7 +129,7 @@ def figure(program, maps_dir, folder):
         listings.append((f"{label}:", [f"{n}({a.replace(folder, '<folder>')}) = {r}"
                                        for n, a, r in calls]))
         totals.append(len(calls))
-    fig = Figure("4. System calls on the map file during a change",
+    fig = Figure("System calls on the map file during a change",
                  "exactly the opens (each with the one status query that tells a character "
                  "device), one positioned read per terrain screen, the one positioned write "
                  "of one byte (two on a swamp-capable map) and the closes; nothing more",
