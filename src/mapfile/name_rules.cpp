@@ -1,5 +1,6 @@
 #include "mapfile/name_rules.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -69,6 +70,7 @@ class NameBuilder {
       }
     }
     if (!directory.empty()) appendSeparator('\\');
+    directoryComponents_ = components();
   }
 
   void take(char c) {
@@ -89,6 +91,8 @@ class NameBuilder {
     if (pattern_) badName();
     return std::move(text_);
   }
+
+  std::optional<std::size_t> directoryComponents() const { return directoryComponents_; }
 
  private:
   struct Component {
@@ -146,14 +150,20 @@ class NameBuilder {
     if (component_.dots == 2) {
       if (separators_.size() < 2) badName();  // ".." at the root
       separators_.pop_back();
+      if (directoryComponents_)
+        directoryComponents_ = std::min(*directoryComponents_, components());
     }
     text_.resize(separators_.back() + 1);
     component_ = Component{};
     return true;
   }
 
+  // The components that end in a separator: all but the one being built.
+  std::size_t components() const { return separators_.size() - 1; }
+
   std::string text_;
   std::vector<std::size_t> separators_;
+  std::optional<std::size_t> directoryComponents_;
   Component component_;
   bool pattern_ = false;
 };
@@ -165,7 +175,7 @@ char upperCased(char c) {
 }
 
 ResolvedName resolveName(std::string_view typed, const DriveTable& drives) {
-  if (auto device = deviceNamed(typed)) return ResolvedName{device, std::string(typed)};
+  if (auto device = deviceNamed(typed)) return ResolvedName{device, std::string(typed), {}};
 
   char drive = drives.currentDrive;
   if (typed.size() >= 2 && typed[1] == ':') {
@@ -182,7 +192,8 @@ ResolvedName resolveName(std::string_view typed, const DriveTable& drives) {
     name.insertDirectory(*directory);
   }
   for (char c : typed) name.take(c);
-  return ResolvedName{std::nullopt, name.finish()};
+  std::string text = name.finish();
+  return ResolvedName{std::nullopt, std::move(text), name.directoryComponents()};
 }
 
 }  // namespace pelmora
