@@ -23,12 +23,6 @@ bool isRefusedInName(char c) {
   return static_cast<unsigned char>(c) < 32 || Refused.find(c) != std::string_view::npos;
 }
 
-std::string upperCasedText(std::string_view text) {
-  std::string upper;
-  for (char c : text) upper += upperCased(c);
-  return upper;
-}
-
 bool isValidPart(std::string_view part, std::size_t longest) {
   return !part.empty() && part.size() <= longest &&
          std::none_of(part.begin(), part.end(), [](char c) { return c == ' ' || c == '.'; }) &&
@@ -44,7 +38,7 @@ struct AliasParts {
 
 AliasParts aliasPartsOf(std::string_view hostName) {
   std::string name;
-  for (char c : upperCasedText(cp437Spelling(hostName, Replacement))) {
+  for (char c : upperCased(cp437Spelling(hostName, Replacement))) {
     if (c == ' ') continue;
     if (c == '.' && name.empty()) continue;  // leading dots
     name += isRefusedInName(c) ? Replacement : c;
@@ -98,7 +92,7 @@ class AliasMaker {
 std::optional<std::string> ownDosName(std::string_view hostName) {
   const std::optional<std::string> text = utf8ToCp437(hostName);
   if (!text) return std::nullopt;
-  const std::string upper = upperCasedText(*text);
+  const std::string upper = upperCased(*text);
   const std::size_t dot = upper.find('.');
   if (dot == std::string::npos) {
     if (!isValidPart(upper, NamePartLength)) return std::nullopt;

@@ -31,12 +31,6 @@ std::vector<std::string_view> componentsOf(std::string_view path) {
   return components;
 }
 
-std::string upperCasedName(std::string_view name) {
-  std::string upper;
-  for (char c : name) upper += upperCased(c);
-  return upper;
-}
-
 // The bytes of one character of a UTF-8 name: a lead byte and the
 // continuation bytes after it, so that a long name is split by characters.
 std::size_t characterLength(std::string_view name, std::size_t at) {
@@ -78,7 +72,7 @@ std::string hostComponent(const std::string& directory, std::string_view compone
   if (listing.error != SysError::None) return wanted;
   const std::vector<std::string>& names = listing.names;
   if (auto upper =
-          firstMatch(names, [&](const std::string& n) { return upperCasedName(n) == wanted; })) {
+          firstMatch(names, [&](const std::string& n) { return upperCased(n) == wanted; })) {
     return *upper;
   }
   if (auto folded =
@@ -113,7 +107,7 @@ std::optional<std::string> foldedHostName(std::string_view name) {
     std::size_t& counted = inExtension ? extensionLength : nameLength;
     if (inExtension && counted == ExtensionLength) continue;
     ++counted;
-    folded += upperCasedName(character);
+    folded += upperCased(character);
   }
   return folded;
 }

@@ -43,8 +43,7 @@ bool isRefused(char c) {
 
 std::optional<Device> deviceNamed(std::string_view typed) {
   if (typed.size() < DeviceFormLength || typed[4] != ':') return std::nullopt;
-  std::string head;
-  for (char c : typed.substr(0, 4)) head += upperCased(c);
+  const std::string head = upperCased(typed.substr(0, 4));
   for (const auto& [name, device] : DeviceNames) {
     if (head == name) return device;
   }
@@ -172,6 +171,12 @@ class NameBuilder {
 
 char upperCased(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string upperCased(std::string_view text) {
+  std::string upper;
+  for (char c : text) upper += upperCased(c);
+  return upper;
 }
 
 ResolvedName resolveName(std::string_view typed, const DriveTable& drives) {

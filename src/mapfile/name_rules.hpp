@@ -41,6 +41,7 @@ struct ResolvedName {
 // Names are upper-cased letter by letter, a to z only: the code page's
 // accented letters are left as they are.
 char upperCased(char c);
+std::string upperCased(std::string_view text);
 
 // Resolves a typed name (not empty) in code page 437 against the drives.
 // Raises a RunTimeFailure for a name that breaks the rules: bad file name,

@@ -25,6 +25,20 @@ Folder dosNamesIn(const std::vector<std::string>& hostNames) {
   return names;
 }
 
+// "Long name A.pud" and on, in byte order, which share their first six letters; with
+// `realTenth`, beside a file really named LONGN~10.PUD.
+Folder numberedLongNames(int count, bool realTenth) {
+  Folder folder;
+  if (realTenth) folder["LONGN~10.PUD"] = "LONGN~10.PUD";
+  for (int i = 0; i < count; ++i) {
+    const int number = i + 1 + (realTenth && i >= 9 ? 1 : 0);
+    const std::string basis = number < 10 ? "LONGNA~" : "LONGN~";
+    folder["Long name " + std::string(1, static_cast<char>('A' + i)) + ".pud"] =
+        basis + std::to_string(number) + ".PUD";
+  }
+  return folder;
+}
+
 TEST(DosNames, OfEachFolder) {
   struct Case {
     const char* what;
@@ -60,30 +74,8 @@ TEST(DosNames, OfEachFolder) {
        {{"Castle one.pud", "CASTLE~1.PUD"},
         {"Castle one.txt", "CASTLE~1.TXT"},
         {"Castle two", "CASTLE~1"}}},
-      {"past ~9 the basis gives way",
-       {{"Long name 0.pud", "LONGNA~1.PUD"},
-        {"Long name 1.pud", "LONGNA~2.PUD"},
-        {"Long name 2.pud", "LONGNA~3.PUD"},
-        {"Long name 3.pud", "LONGNA~4.PUD"},
-        {"Long name 4.pud", "LONGNA~5.PUD"},
-        {"Long name 5.pud", "LONGNA~6.PUD"},
-        {"Long name 6.pud", "LONGNA~7.PUD"},
-        {"Long name 7.pud", "LONGNA~8.PUD"},
-        {"Long name 8.pud", "LONGNA~9.PUD"},
-        {"Long name 9.pud", "LONGN~10.PUD"},
-        {"Long name X.pud", "LONGN~11.PUD"}}},
-      {"an alias past ~9 next to a real one",
-       {{"LONGN~10.PUD", "LONGN~10.PUD"},
-        {"Long name 0.pud", "LONGNA~1.PUD"},
-        {"Long name 1.pud", "LONGNA~2.PUD"},
-        {"Long name 2.pud", "LONGNA~3.PUD"},
-        {"Long name 3.pud", "LONGNA~4.PUD"},
-        {"Long name 4.pud", "LONGNA~5.PUD"},
-        {"Long name 5.pud", "LONGNA~6.PUD"},
-        {"Long name 6.pud", "LONGNA~7.PUD"},
-        {"Long name 7.pud", "LONGNA~8.PUD"},
-        {"Long name 8.pud", "LONGNA~9.PUD"},
-        {"Long name 9.pud", "LONGN~11.PUD"}}},
+      {"past ~9 the basis gives way", numberedLongNames(11, false)},
+      {"an alias past ~9 next to a real one", numberedLongNames(10, true)},
   };
   for (const Case& c : cases) {
     std::vector<std::string> hostNames;
