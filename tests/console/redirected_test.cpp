@@ -18,12 +18,19 @@ class RedirectedOutput : public testing::ConsoleTest {
   RedirectedOutput() : ConsoleTest(80, 25, {.output = true}) {}
 };
 
-TEST_F(RedirectedOutput, EachPrintedLineGoesOutInOneWriteAndClearsAddNothing) {
+// A whole screen reaches a pipe in one write, by the time the program waits.
+TEST_F(RedirectedOutput, PrintedLinesGoOutTogetherBeforeEachWaitAndClearsAddNothing) {
   console.printLine("first");
   console.clearScreen();
   console.printLine("second");
-  EXPECT_EQ(fake.streams.writes, (std::vector<std::string>{"first\r\n", "second\r\n"}));
-  EXPECT_EQ(fake.display.text(), "");
+  EXPECT_TRUE(fake.streams.writes.empty());
+  console.pause(1);
+  console.printLine("third");
+  typeSlowly("2\r");
+  EXPECT_EQ(reply("What is your choice", PromptForm::Question), "2");
+  EXPECT_EQ(fake.streams.writes,
+            (std::vector<std::string>{"first\r\nsecond\r\n", "third\r\nWhat is your choice? "}));
+  EXPECT_EQ(fake.display.text(), "2");
 }
 
 TEST_F(RedirectedOutput, FitRuleCountsTheStreamColumn) {
@@ -31,6 +38,7 @@ TEST_F(RedirectedOutput, FitRuleCountsTheStreamColumn) {
   console.printLine(std::string(11, 'x'));  // 11 > 80 - 71 + 1: a new line first
   console.writeText(std::string(70, 'p'));
   console.printLine(std::string(10, 'y'));  // fits exactly; the stream never wraps
+  console.pause(1);                         // what is gathered goes out
   EXPECT_EQ(fake.streams.output, std::string(70, 'p') + "\r\n" + std::string(11, 'x') + "\r\n" +
                                      std::string(70, 'p') + std::string(10, 'y') + "\r\n");
 }
@@ -40,6 +48,7 @@ TEST_F(RedirectedOutput, PromptIsOutBeforeTheReplyIsTypedAndTheReplyFollowsIt) {
   EXPECT_EQ(reply("What is your choice", PromptForm::Question), "2");
   // Its own write, made before any key was read.
   EXPECT_EQ(fake.streams.writes.front(), "What is your choice? ");
+  console.pause(1);
   EXPECT_EQ(fake.streams.output, "What is your choice? 2\r\n");
   // The display still echoes what is typed.
   EXPECT_EQ(fake.display.text(), "2");
@@ -78,6 +87,7 @@ TEST_F(RedirectedInput, EachByteIsTheKeyOfItsCharacter) {
 
 TEST_F(RedirectedInput, RefusedKeyWritesTheBellToTheOutput) {
   EXPECT_EQ(replyFrom("1\a2\r"), "12");  // Ctrl-G is refused with a beep
+  console.pause(1);
   EXPECT_EQ(fake.streams.output, "? \a12\r\n");
   EXPECT_EQ(fake.display.bells(), 0);
 }
