@@ -17,6 +17,10 @@ namespace {
 // that handlers share with the program.
 std::atomic<int> eventPipe{-1};
 std::atomic<int> endRequests{0};
+// Set after an event is written to the pipe, cleared before the pipe is
+// read: while it is clear the pipe is empty, which the program can tell
+// without a system call.
+std::atomic<bool> eventsPosted{false};
 
 constexpr char InterruptEvent = 'i';
 constexpr char TerminateEvent = 't';
@@ -34,6 +38,7 @@ void post(char event) {
   const int fd = eventPipe.load();
   if (fd >= 0) [[maybe_unused]]
     ssize_t ignored = ::write(fd, &event, 1);
+  eventsPosted.store(true);
   errno = saved;
 }
 
@@ -109,7 +114,12 @@ SignalEvents::~SignalEvents() {
   if (readFd_ >= 0) ::close(readFd_);
 }
 
+bool SignalEvents::posted() const {
+  return eventsPosted.load();
+}
+
 SignalEvents::Pending SignalEvents::take() {
+  eventsPosted.store(false);
   Pending pending;
   char events[64];
   ssize_t n;
