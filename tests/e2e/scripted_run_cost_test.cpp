@@ -14,6 +14,13 @@ namespace {
 
 using testing::readFile;
 
+// The handlers that the sanitizers of the test build install themselves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int SanitizerHandlers = 4;
+#else
+constexpr int SanitizerHandlers = 0;
+#endif
+
 class ScriptedRunCost : public ::testing::Test {
  protected:
   SystemCalls run(const std::string& input) {
@@ -47,6 +54,15 @@ TEST_F(ScriptedRunCost, TypedAheadKeysAreNotPolledOneByOne) {
   polls += calls.count(SYS_poll);
 #endif
   EXPECT_LT(polls, 20) << "for " << keys.size() << " bytes of input";
+}
+
+// Crash and stop handlers put the terminal back; without a terminal there
+// is nothing to put back, and only the signals the program answers itself
+// (the break, the end requests, a lost reader) are taken over.
+TEST_F(ScriptedRunCost, WithoutATerminalNoRescueHandlersAreInstalled) {
+  const SystemCalls calls = run("1\rMAP.PUD\r3\r");
+  ASSERT_EQ(calls.exitStatus, 0);
+  EXPECT_LE(calls.count(SYS_rt_sigaction), 4 + SanitizerHandlers);
 }
 
 }  // namespace

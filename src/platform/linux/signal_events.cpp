@@ -92,6 +92,16 @@ void onFatal(int signal) {
   raise(signal);
 }
 
+// A crash or a stop needs handling of its own only while the terminal has
+// something to be put back; otherwise each does what it always does.
+void armRescue(bool needed) {
+  install(SIGCONT, needed ? onContinue : SIG_DFL, SA_RESTART);
+  install(SIGTSTP, needed ? onStop : SIG_DFL, SA_RESTART);
+  for (int signal : FatalSignals) {
+    install(signal, needed ? onFatal : SIG_DFL, SA_RESETHAND | SA_NODEFER);
+  }
+}
+
 }  // namespace
 
 SignalEvents::SignalEvents() {
@@ -103,12 +113,11 @@ SignalEvents::SignalEvents() {
   install(SIGINT, onInterrupt);
   install(SIGTERM, onEndRequest);
   install(SIGHUP, onEndRequest);
-  install(SIGCONT, onContinue, SA_RESTART);
-  install(SIGTSTP, onStop, SA_RESTART);
-  for (int signal : FatalSignals) install(signal, onFatal, SA_RESETHAND | SA_NODEFER);
+  rescue::onArmed(armRescue);
 }
 
 SignalEvents::~SignalEvents() {
+  rescue::onArmed(nullptr);
   const int writeFd = eventPipe.exchange(-1);
   if (writeFd >= 0) ::close(writeFd);
   if (readFd_ >= 0) ::close(readFd_);

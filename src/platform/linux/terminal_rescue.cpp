@@ -40,6 +40,19 @@ struct State {
 
 State state;
 
+void (*armHook)(bool) = nullptr;
+bool armed = false;
+
+// Tells the hook when there comes to be something to put back, or nothing
+// any more. Called with signals blocked.
+void rearm() {
+  bool needed = state.haveModes;
+  for (const SlotState& s : state.slots) needed = needed || s.active;
+  if (needed == armed) return;
+  armed = needed;
+  if (armHook) armHook(needed);
+}
+
 // Blocks every signal for as long as it lives, so that no handler sees a
 // half-changed state.
 class SignalsBlocked {
@@ -116,6 +129,7 @@ void keepModes(int fd, const termios& found, const termios& raw) {
   state.found = found;
   state.raw = raw;
   state.haveModes = true;
+  rearm();
 }
 
 void keepOutput(int fd) {
@@ -126,6 +140,7 @@ void keepOutput(int fd) {
 void forgetModes() {
   SignalsBlocked blocked;
   state.haveModes = false;
+  rearm();
 }
 
 void keepUndo(Slot slot, std::string_view undo, std::string_view redo) {
@@ -134,11 +149,19 @@ void keepUndo(Slot slot, std::string_view undo, std::string_view redo) {
   copyInto(s.undo, undo);
   copyInto(s.redo, redo);
   s.active = true;
+  rearm();
 }
 
 void dropUndo(Slot slot) {
   SignalsBlocked blocked;
   state.slots[static_cast<int>(slot)].active = false;
+  rearm();
+}
+
+void onArmed(void (*arm)(bool needed)) {
+  SignalsBlocked blocked;
+  armHook = arm;
+  if (armed && arm) arm(true);
 }
 
 void noteCursor(int line, int column) {

@@ -27,6 +27,11 @@ enum class Slot { Keyboard, Display, Count };
 void keepUndo(Slot slot, std::string_view undo, std::string_view redo);
 void dropUndo(Slot slot);
 
+// Called with true when the first thing to put back is kept, and with false
+// when the last is gone: the handlers that use this rescue are needed only
+// in between.
+void onArmed(void (*arm)(bool needed));
+
 // Where the program's cursor stands, so that what the shell prints next
 // comes below the program's last output.
 void noteCursor(int line, int column);
