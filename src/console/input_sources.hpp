@@ -12,6 +12,7 @@ class KeyboardSource : public KeySource {
   explicit KeyboardSource(Keyboard& keyboard) : keyboard_(keyboard) {}
   std::optional<Key> next() override { return keyboard_.readKey(); }
   bool waiting() override { return keyboard_.keyWaiting(); }
+  bool nextIsThere() override { return keyboard_.keyWaiting(); }
 
  private:
   Keyboard& keyboard_;
