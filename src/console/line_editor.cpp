@@ -133,8 +133,7 @@ void LineEditor::addToGroup(std::uint8_t c) {
   if (!keys_.waiting()) commitGroup();
 }
 
-void LineEditor::commitGroup() {
-  if (pending_.empty()) return;
+void LineEditor::putInGroup() {
   const std::string group = std::move(pending_);
   pending_.clear();
   putIn(group);

@@ -25,7 +25,8 @@ bool PosixStreams::awaitInput() {
 }
 
 std::optional<std::uint8_t> PosixStreams::readInputByte() {
-  if (next_ == filled_ && !ended_) {
+  if (next_ < filled_) return buffer_[next_++];
+  if (!ended_) {
     if (!awaitInput()) return std::nullopt;
     const ssize_t n = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
     if (n > 0) {

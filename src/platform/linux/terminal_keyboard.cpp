@@ -171,8 +171,9 @@ Key TerminalKeyboard::readKey() {
 // ask the system until one has come: redirected input is read byte by byte
 // and asks this before every byte.
 bool TerminalKeyboard::keyWaiting() {
-  const bool canHaveKey = fd_ >= 0 || deferredEnd_ || signals_.posted();
-  if (queue_.empty() && canHaveKey) pump(clock_.now());
+  if (!queue_.empty()) return true;
+  if (fd_ < 0 && !deferredEnd_ && !signals_.posted()) return false;
+  pump(clock_.now());
   return !queue_.empty();
 }
 
