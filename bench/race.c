@@ -4,8 +4,10 @@
 
    PLAN holds one contender per line, its fields split by tabs: name, working
    folder, standard input, standard output, the map it changes, then its
-   arguments. Every contender runs once per round, the order rotating by one
-   from round to round. Before each run the map's terrain byte is put back;
+   arguments. Every contender runs once per round, in an order that changes
+   from round to round: rotated by one each round and shuffled, so that each
+   comes in every place and after every other (a run can leave work behind
+   for the next, such as freeing its memory). Before each run the map's terrain byte is put back;
    the clock runs from posix_spawn to the reaping of the process, in a session
    of its own; after it the byte must read as the change made it. Prints one
    line per timed run: round, name, wall nanoseconds, user and system
@@ -121,8 +123,20 @@ int main(int argc, char** argv) {
   const int rounds = atoi(argv[1]), warmup = atoi(argv[2]);
   readPlan(argv[3]);
   if (count == 0) fail("no contenders in", argv[3]);
+  int order[MaxContenders];
+  unsigned seed = 12345;  // the same orders on every run
+  for (int i = 0; i < count; i++) order[i] = i;
   for (int r = 0; r < warmup + rounds; r++) {
-    for (int i = 0; i < count; i++) runOnce(&all[(r + i) % count], r - warmup, r >= warmup);
+    for (int i = count - 1; i > 0; i--) {  // Fisher-Yates
+      seed = seed * 1103515245u + 12345u;
+      const int j = (int)((seed >> 16) % (unsigned)(i + 1));
+      const int t = order[i];
+      order[i] = order[j];
+      order[j] = t;
+    }
+    for (int i = 0; i < count; i++) {
+      runOnce(&all[order[(r + i) % count]], r - warmup, r >= warmup);
+    }
   }
   for (int i = 0; i < count; i++) putByte(&all[i], all[i].original);
   return 0;

@@ -1,7 +1,8 @@
 """Whole processes timed side by side, in interleaved rounds (bench/race.c).
 
-Every contender runs once per round, the order rotating from round to round,
-so that a slow patch of the machine falls on all of them alike. Each run is a
+Every contender runs once per round, the order rotated and shuffled from
+round to round, so that a slow patch of the machine falls on all of them
+alike and none always follows the same other. Each run is a
 process started with posix_spawn (no shell between) in a session of its own,
 its standard input and output opened on files; the clock runs from the spawn
 to the reaping of the process. The map's terrain byte is put back before the

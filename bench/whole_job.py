@@ -149,7 +149,8 @@ def figures(tools, work, count):
     racers, restore = contenders(tools, work)
     timings = rounds.race(tools["race"], racers, count, os.path.join(work, "plan.txt"), restore)
     common = (f"One race of {count} interleaved rounds after 10 untimed ones; in each round "
-              "every contender runs once, the order rotating by one from round to round. "
+              "every contender runs once, in an order rotated by one and shuffled from round "
+              "to round, so that each runs in every place and after every other. "
               "Each run is a process started by posix_spawn with no shell between "
               "(bench/race.c, a small C program, keeps the clock), in a session of its own "
               "without a controlling terminal, standard input and output on files; the map's "
