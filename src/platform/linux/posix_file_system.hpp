@@ -18,6 +18,7 @@ class PosixFileSystem : public FileSystem {
                          std::size_t count) override;
   std::string currentDirectory() override;
   DirectoryListing listDirectory(const std::string& path) override;
+  EntryStatus status(const std::string& path) override;
 };
 
 }  // namespace pelmora
