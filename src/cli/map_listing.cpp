@@ -87,7 +87,12 @@ class Lister {
       if (!namedAsMap(entry.hostName)) continue;
       const std::string path = given ? joined(*given, entry.hostName) : entry.hostName;
       guarded(path, [&] {
-        if (!isRegularFile(files_, path)) return;
+        const EntryStatus status = files_.status(path);
+        // A link that leads nowhere is no file of the folder to list.
+        if (status.error == SysError::FileNotFound || status.error == SysError::PathNotFound)
+          return;
+        if (status.error != SysError::None) throw PathFailure(status.error);
+        if (status.kind != EntryKind::Regular) return;
         printLine(entry.dosName, terrainOf(path, true), path);
       });
     }

@@ -95,6 +95,10 @@ DetachedRun runDetached(const std::string& program, const DetachedOptions& optio
   if (!null) throwErrno("/dev/null");
   Pipe out = makePipe();
   Pipe err = makePipe();
+  if (!options.stdoutFile.empty()) {
+    out.write.reset(::open(options.stdoutFile.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!out.write) throwErrno("cannot open " + options.stdoutFile.string());
+  }
   const pid_t pid = ::fork();
   if (pid < 0) throwErrno("fork");
   if (pid == 0)

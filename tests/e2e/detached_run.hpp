@@ -21,6 +21,8 @@ struct DetachedOptions {
   // When the tests run as root, the child runs as the user nobody, so that
   // file permissions bind it as they bind a user.
   bool unprivileged = false;
+  // Where standard output goes instead of its pipe, when given.
+  std::filesystem::path stdoutFile;
 };
 
 // Runs the program as a script or a build machine would: in a new session
