@@ -58,12 +58,6 @@ class CommandLine : public ProgramTest {
   }
 };
 
-#ifdef PELMORA_DOS_NAMES_PENDING
-constexpr bool DosNamesPending = true;
-#else
-constexpr bool DosNamesPending = false;
-#endif
-
 TEST_F(CommandLine, ListsEveryMapOfAFolderWithItsTerrain) {
   fs::create_directory(folder.path() / "maps");
   folder.copyMap("farscape.pud", "maps/farscape.pud");
@@ -118,7 +112,6 @@ TEST_F(CommandLine, ListsEveryMapOfAFolderWithItsTerrain) {
 }
 
 TEST_F(CommandLine, ListsLongNamesByTheDosNamesThatTheDialogueTakes) {
-  if (DosNamesPending) GTEST_SKIP() << "the DOS-name rule is not built yet";
   fs::create_directory(folder.path() / "pack");
   for (const char* name :
        {"Castle 1 on 1.pud", "Circle BNE.pud", "Circle for Two BNE.pud", "(8)farscape2006.pud"}) {
