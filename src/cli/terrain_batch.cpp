@@ -42,9 +42,30 @@ void writeChange(HostFile& file, const MapTerrain& found, TerrainType type) {
   }
 }
 
+// Whether a file can be read and is no map. A file that may not be written
+// but is no map either is refused as no map: making it writable would not
+// help.
+bool readableButNoMap(FileSystem& files, const std::string& path) {
+  try {
+    HostFile file(files, path, Access::ReadOnly);
+    return !readMapTerrain(file);
+  } catch (const PathFailure&) {
+    return false;
+  }
+}
+
+HostFile openForChange(FileSystem& files, const std::string& path) {
+  try {
+    return HostFile(files, path, Access::ReadWrite);
+  } catch (const PathFailure&) {
+    if (readableButNoMap(files, path)) throw PathFailure(NotAMapFile);
+    throw;
+  }
+}
+
 void changeOne(const std::string& path, TerrainType type, FileSystem& files, std::ostream& out) {
   if (!isRegularFile(files, path)) throw PathFailure(NotAMapFile);
-  HostFile file(files, path, Access::ReadWrite);
+  HostFile file = openForChange(files, path);
   const std::optional<MapTerrain> found = readMapTerrain(file);
   if (!found) throw PathFailure(NotAMapFile);
   writeChange(file, *found, type);

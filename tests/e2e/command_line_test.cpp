@@ -147,11 +147,14 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
   const std::string ambush = copyMap("ambush.pud", "ambush.pud");
   const std::string ice = copyMap("islands.pud", "Ice war.pud");
   const std::string notes = folder.write("notes.txt", std::string(200, 'n'));
+  const std::string readme = folder.write("README.pud", std::string(200, 'r'));
   ASSERT_EQ(::mkfifo(folder.file("pipe.pud").c_str(), 0666), 0);
   fs::create_directory(folder.path() / "maps.pud");
   for (const std::string& writable : {castle, swamp, ambush, notes}) {
     fs::permissions(writable, fs::perms(0666));
   }
+  // Making these writable would not help the one, and would help the other.
+  fs::permissions(readme, fs::perms(0444));
   fs::permissions(ice, fs::perms(0444));
   const std::string castleBefore = readFile(castle);
   const std::string swampBefore = readFile(swamp);
@@ -160,7 +163,7 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
 
   const DetachedRun changed =
       run({"-t", "winter", "Castle 1 on 1.pud", "notes.txt", "swamp.pud", "Ice war.pud",
-           "missing.pud", "pipe.pud", "maps.pud", "ambush.pud"},
+           "README.pud", "missing.pud", "pipe.pud", "maps.pud", "ambush.pud"},
           {}, true);
   EXPECT_EQ(changed.status, exitedWith(1));
   EXPECT_EQ(changed.out,
@@ -170,6 +173,7 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
   EXPECT_EQ(changed.err,
             "pelmora: notes.txt: not a map file\n"
             "pelmora: Ice war.pud: Permission denied\n"
+            "pelmora: README.pud: not a map file\n"
             "pelmora: missing.pud: No such file or directory\n"
             "pelmora: pipe.pud: not a map file\n"
             "pelmora: maps.pud: not a map file\n");
@@ -178,6 +182,7 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
   EXPECT_TRUE(readFile(ambush) == patched(ambushBefore, {{106, 1}}));
   EXPECT_TRUE(readFile(ice) == iceBefore);
   EXPECT_EQ(readFile(notes), std::string(200, 'n'));
+  EXPECT_EQ(readFile(readme), std::string(200, 'r'));
   EXPECT_FALSE(fs::exists(folder.path() / "missing.pud"));
 
   // Swampland on a map without the ERAX word: the one word the game reads.
