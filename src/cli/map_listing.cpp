@@ -89,8 +89,9 @@ class Lister {
       guarded(path, [&] {
         const EntryStatus status = files_.status(path);
         // A link that leads nowhere is no file of the folder to list.
-        if (status.error == SysError::FileNotFound || status.error == SysError::PathNotFound)
+        if (status.error == SysError::FileNotFound || status.error == SysError::PathNotFound) {
           return;
+        }
         if (status.error != SysError::None) throw PathFailure(status.error);
         if (status.kind != EntryKind::Regular) return;
         printLine(entry.dosName, terrainOf(path, true), path);

@@ -37,16 +37,17 @@ struct TerrainByte {
 };
 
 // The bytes that choosing `type` writes into a map found so, in the order in
-// which they are written.
+// which they are written: single low bytes, the high bytes never. With an
+// ERAX word, that word is written first, so that a map whose second write
+// fails still opens as the chosen terrain in the versions that read it; the
+// older word then gets Wasteland for Swampland, the closest terrain that
+// older versions can show.
 std::vector<TerrainByte> terrainBytes(const TerrainWords& found, TerrainType type);
 
 // Reads the terrain word(s) of the map in one positioned read.
 TerrainWords readTerrainWords(FileService& files, int number);
 
-// Writes the chosen terrain as single low bytes. With an ERAX word, that word
-// is written first, so that a map whose second write fails still opens as
-// the chosen terrain in the versions that read it; the older word then gets
-// Wasteland for Swampland, the closest terrain that older versions can show.
+// Writes the bytes of terrainBytes through the file service, one at a time.
 void writeTerrain(FileService& files, int number, const TerrainWords& found, TerrainType type);
 
 }  // namespace pelmora
