@@ -1,5 +1,6 @@
 // The program on Linux: the platform's pieces wired to the console, the file
-// service and the dialogue.
+// service and the dialogue; or, given arguments, the command-line forms on
+// the file system alone.
 
 #include <csignal>
 #include <iostream>
