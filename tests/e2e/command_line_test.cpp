@@ -141,6 +141,76 @@ TEST_F(CommandLine, ListsLongNamesByTheDosNamesThatTheDialogueTakes) {
             "WATJEL~1.PUD  Winter     pack/Watjeland.pud\n");
 }
 
+// Each DOS name listed, typed at the dialogue's prompt in that folder,
+// changes that map and no other.
+TEST_F(CommandLine, EveryListedNameOpensItsMapInTheDialogue) {
+  const std::vector<std::string> names = {"Castle 1 on 1.pud",
+                                          "Circle BNE.pud",
+                                          "Circle for Two BNE.pud",
+                                          "CIRCLE~1.PUD",
+                                          "(8)farscape2006.pud",
+                                          "Map.pud",
+                                          "map.PUD"};
+  for (const std::string& name : names) copyMap("farscape.pud", name);
+  const std::string forest = readFile(folder.file(names[0]));
+  const std::string winter = patched(forest, {{106, 1}});
+
+  const DetachedRun listed = run({"--list"});
+  ASSERT_EQ(listed.status, exitedWith(0));
+  std::vector<std::pair<std::string, std::string>> lines;  // DOS name, host name
+  for (std::size_t at = 0; at < listed.out.size();) {
+    const std::size_t end = listed.out.find('\n', at);
+    const std::string line = listed.out.substr(at, end - at);
+    lines.emplace_back(line.substr(0, line.find(' ')), line.substr(25));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), names.size()) << listed.out;
+  for (const auto& [dosName, hostName] : lines) {
+    PtyOptions o = options();
+    o.stdinSource = StdinSource::Pipe;
+    o.stdoutFile = folder.path() / "out.txt";
+    start(o);
+    session->writeStdin("1\r\n" + dosName + "\r\n2\r\n");
+    session->closeStdin();
+    expectCleanEnd();
+    for (const std::string& name : names) {
+      EXPECT_TRUE(readFile(folder.file(name)) == (name == hostName ? winter : forest))
+          << dosName << " typed, " << name << " looked at";
+    }
+    fs::copy_file(folder.file(names[0] == hostName ? names[1] : names[0]), folder.file(hostName),
+                  fs::copy_options::overwrite_existing);
+  }
+}
+
+// A folder that may be entered but not listed, as home folders often are.
+TEST_F(CommandLine, MapsInAFolderThatCannotBeListedAreReachedByTheirPaths) {
+  fs::create_directory(folder.path() / "home");
+  const std::string castle = copyMap("farscape.pud", "home/Castle 1 on 1.pud");
+  copyMap("islands.pud", "home/MAP.PUD");
+  fs::permissions(castle, fs::perms(0666));
+  fs::permissions(folder.path() / "home", fs::perms(0711));
+
+  const DetachedRun folderListed = run({"-l", "home"}, {}, true);
+  EXPECT_EQ(folderListed.out, "");
+  if (::geteuid() == 0) {
+    EXPECT_EQ(folderListed.status, exitedWith(1));
+    EXPECT_EQ(folderListed.err, "pelmora: home: Permission denied\n");
+  }
+
+  // Named as each would be alone in its folder, which cannot be seen.
+  const DetachedRun listed = run({"-l", "home/Castle 1 on 1.pud", "home/MAP.PUD"}, {}, true);
+  EXPECT_EQ(listed.status, exitedWith(0));
+  EXPECT_EQ(listed.err, "");
+  EXPECT_EQ(listed.out,
+            "CASTLE~1.PUD  Forest     home/Castle 1 on 1.pud\n"
+            "MAP.PUD       Winter     home/MAP.PUD\n");
+
+  const DetachedRun changed = run({"-t", "wasteland", "home/Castle 1 on 1.pud"}, {}, true);
+  EXPECT_EQ(changed.status, exitedWith(0));
+  EXPECT_EQ(changed.out, "home/Castle 1 on 1.pud: Forest -> Wasteland\n");
+  EXPECT_EQ(readFile(castle)[106], 2);
+}
+
 TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
   const std::string castle = copyMap("farscape.pud", "Castle 1 on 1.pud");
   const std::string swamp = writeSwampMap("swamp.pud");
