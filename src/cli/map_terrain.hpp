@@ -11,9 +11,10 @@
 
 namespace pelmora {
 
-// Every map file begins with its TYPE section, 16 bytes from "WAR2 MAP" on;
-// the first 18 bytes prove it one. The dialogue knows no such test, but a
-// command given a whole folder's worth of paths must not write into a file
+// Every map file begins with its TYPE section: "TYPE", the length 16 in four
+// little-endian bytes, then "WAR2 MAP" and two bytes more; a file that does
+// not hold these 18 bytes so is no map. The dialogue knows no such test, but
+// a command given a whole folder's worth of paths must not write into a file
 // that only happens to be named like a map.
 inline constexpr std::size_t MapHeaderLength = 18;
 
