@@ -270,9 +270,11 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
 class WriteWatch {
  public:
   explicit WriteWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    ::inotify_add_watch(fd_.get(), folder.c_str(),
-                        IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVE);
+    watching_ = fd_ && ::inotify_add_watch(fd_.get(), folder.c_str(),
+                                           IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE |
+                                               IN_DELETE | IN_MOVE) >= 0;
   }
+  bool watching() const { return watching_; }
   bool sawWrites() const {
     char events[4096];
     return ::read(fd_.get(), events, sizeof events) > 0;
@@ -280,6 +282,7 @@ class WriteWatch {
 
  private:
   UniqueFd fd_;
+  bool watching_ = false;
 };
 
 TEST_F(CommandLine, ListingOpensNothingForWritingAndChangesNoTime) {
@@ -297,6 +300,7 @@ TEST_F(CommandLine, ListingOpensNothingForWritingAndChangesNoTime) {
   }
 
   const WriteWatch watch(folder.path());
+  ASSERT_TRUE(watch.watching());
   // As a user who may only read them, which is all a listing needs.
   const DetachedRun all = run({"--list"}, {}, true);
   const DetachedRun each = run({"--list", maps[0], maps[4]}, {}, true);
