@@ -86,11 +86,17 @@ def run(args, work):
                  edit_map=os.path.join(HERE, "edit_map.py"),
                  map=os.path.join(args.maps, ORDINARY_MAP))
     figures = []
+    busy = machine.busy_note()
     if _wanted(args, "race job keys folder script"):
         print(f"bench: the race of whole processes, {args.rounds} rounds ...", file=sys.stderr,
               flush=True)
         try:
             race, timings = whole_job.figures(tools, os.path.join(work, "race"), args.rounds)
+            busy = busy or machine.busy_note()
+            if busy:
+                print(f"bench: {busy}", file=sys.stderr)
+                for f in race:
+                    f.note(busy)
             figures += race
             with open(os.path.join(args.out, "race.json"), "w", encoding="utf-8") as f:
                 json.dump({n: t.wall for n, t in timings.items()}, f)
