@@ -3,23 +3,41 @@
 #include <array>
 #include <string_view>
 
+#include "console/run_time_failure.hpp"
+
 namespace pelmora {
 
 namespace {
 
-constexpr std::int32_t positionOf(std::int32_t offset) { return offset + 1; }
+constexpr std::int32_t positionOf(std::int32_t offset) {
+  return offset + 1;
+}
 
 std::int16_t wordAt(const std::uint8_t* bytes) {
   return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
 }
 
 std::uint32_t lengthAt(const std::uint8_t* bytes) {
-  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+         (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 void writeLowByte(FileService& files, int number, std::int32_t offset, TerrainType type) {
   const char code = static_cast<char>(type);
   files.WriteAt(number, positionOf(offset), std::string_view(&code, 1));
+}
+
+// A failed write of the disk-full kind has closed the map: it is opened
+// again for the put-back. When the put-back fails too, the first failure is
+// still the one that is raised; the map then keeps the new ERAX word.
+void putBackExpansionWord(FileService& files, int number, std::string_view name,
+                          const TerrainWords& found) {
+  const char old = static_cast<char>(found.word & 0xFF);
+  try {
+    if (!files.isOpen(number)) files.OpenForUpdate(name, number);
+    files.WriteAt(number, positionOf(ExpansionWordOffset), std::string_view(&old, 1));
+  } catch (const RunTimeFailure&) {
+  }
 }
 
 }  // namespace
@@ -44,14 +62,20 @@ TerrainWords readTerrainWords(FileService& files, int number) {
   return TerrainWords{wordAt(bytes.data()), false};
 }
 
-void writeTerrain(FileService& files, int number, const TerrainWords& found, TerrainType type) {
+void writeTerrain(FileService& files, int number, std::string_view name, const TerrainWords& found,
+                  TerrainType type) {
   if (!found.hasExpansionWord) {
     writeLowByte(files, number, TerrainWordOffset, type);
     return;
   }
   writeLowByte(files, number, ExpansionWordOffset, type);
-  writeLowByte(files, number, TerrainWordOffset,
-               type == TerrainType::Swampland ? TerrainType::Wasteland : type);
+  try {
+    writeLowByte(files, number, TerrainWordOffset,
+                 type == TerrainType::Swampland ? TerrainType::Wasteland : type);
+  } catch (const RunTimeFailure&) {
+    putBackExpansionWord(files, number, name, found);
+    throw;
+  }
 }
 
 }  // namespace pelmora

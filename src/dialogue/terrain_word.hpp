@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "dialogue/terrain_type.hpp"
 #include "mapfile/file_service.hpp"
@@ -15,17 +16,20 @@ inline constexpr std::int32_t ExpansionHeaderOffset = 108;
 inline constexpr std::int32_t ExpansionWordOffset = 116;
 
 struct TerrainWords {
-  std::int16_t word;       // the word the game uses, and the one reported
-  bool hasExpansionWord;   // whether it came from the ERAX section
+  std::int16_t word;      // the word the game uses, and the one reported
+  bool hasExpansionWord;  // whether it came from the ERAX section
 };
 
 // Reads the terrain word(s) of the map in one positioned read.
 TerrainWords readTerrainWords(FileService& files, int number);
 
 // Writes the chosen terrain as single low bytes. With an ERAX word, that word
-// is written first, so that a map whose second write fails still opens as
-// the chosen terrain in the versions that read it; the older word then gets
-// Wasteland for Swampland, the closest terrain that older versions can show.
-void writeTerrain(FileService& files, int number, const TerrainWords& found, TerrainType type);
+// is written first; the older word then gets Wasteland for Swampland, the
+// closest terrain that older versions can show. Should that second write
+// fail, the ERAX word is put back as it was found, so that a failed change
+// leaves the map as it was rather than half changed; `name` opens the map
+// again for it if the failure closed it.
+void writeTerrain(FileService& files, int number, std::string_view name, const TerrainWords& found,
+                  TerrainType type);
 
 }  // namespace pelmora
