@@ -13,6 +13,7 @@
 #include "platform/linux/posix_process.hpp"
 #include "platform/linux/posix_streams.hpp"
 #include "platform/linux/signal_events.hpp"
+#include "platform/linux/standard_descriptors.hpp"
 #include "platform/linux/terminal_device.hpp"
 #include "platform/linux/terminal_display.hpp"
 #include "platform/linux/terminal_keyboard.hpp"
@@ -20,9 +21,12 @@
 
 int main() {
   using namespace pelmora;
+  openClosedStandardDescriptors();
   // A reader that goes away must not end the program before it has
   // restored the terminal; the lost output is simply not noticed.
   std::signal(SIGPIPE, SIG_IGN);
+  // A limit on file sizes fails the write (as a full disk) instead.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   // First of all, so that nothing the program changes on the terminal can
   // outlive a crash or a signal.
@@ -33,8 +37,9 @@ int main() {
   MonotonicClock clock;
   TerminalKeyboard keyboard(terminal, clock, signals);
   keyboard.onContinue([&display] { display.redrawAll(); });
-  PosixStreams streams(signals.fd(), [&keyboard] { keyboard.takeSignals(); });
-  PosixFileSystem fileSystem;
+  PosixStreams streams(signals.fd(), terminal.keyboardFd(),
+                       [&keyboard] { keyboard.takeSignals(); });
+  PosixFileSystem fileSystem([&keyboard] { keyboard.takeSignals(); });
   PosixProcess process;
   const Platform platform{display, keyboard, clock, streams, fileSystem, process};
 
