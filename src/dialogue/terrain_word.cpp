@@ -22,8 +22,12 @@ std::uint32_t lengthAt(const std::uint8_t* bytes) {
          (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
-void writeLowByte(FileService& files, int number, std::int32_t offset, TerrainType type) {
-  const char code = static_cast<char>(type);
+std::uint8_t codeOf(TerrainType type) {
+  return static_cast<std::uint8_t>(type);
+}
+
+void writeByte(FileService& files, int number, std::int32_t offset, std::uint8_t value) {
+  const char code = static_cast<char>(value);
   files.WriteAt(number, positionOf(offset), std::string_view(&code, 1));
 }
 
@@ -32,24 +36,18 @@ void writeLowByte(FileService& files, int number, std::int32_t offset, TerrainTy
 // still the one that is raised; the map then keeps the new ERAX word.
 void putBackExpansionWord(FileService& files, int number, std::string_view name,
                           const TerrainWords& found) {
-  const char old = static_cast<char>(found.word & 0xFF);
   try {
     if (!files.isOpen(number)) files.OpenForUpdate(name, number);
-    files.WriteAt(number, positionOf(ExpansionWordOffset), std::string_view(&old, 1));
+    writeByte(files, number, ExpansionWordOffset, static_cast<std::uint8_t>(found.word & 0xFF));
   } catch (const RunTimeFailure&) {
   }
 }
 
 }  // namespace
 
-TerrainWords readTerrainWords(FileService& files, int number) {
+TerrainWords terrainWordsIn(const std::array<std::uint8_t, TerrainSpan>& bytes, std::size_t held) {
   // The ERA word, the ERAX header and the ERAX word lie side by side.
-  constexpr std::size_t Span = ExpansionWordOffset + 2 - TerrainWordOffset;
   constexpr std::size_t HeaderEnd = ExpansionWordOffset - TerrainWordOffset;
-  std::array<std::uint8_t, Span> bytes{};
-  const std::size_t held =
-      files.ReadAt(number, positionOf(TerrainWordOffset), bytes.data(), bytes.size());
-
   // A header that the file cuts short is no header, even where its missing
   // bytes would read as the right length.
   const std::uint8_t* header = bytes.data() + (ExpansionHeaderOffset - TerrainWordOffset);
@@ -62,19 +60,30 @@ TerrainWords readTerrainWords(FileService& files, int number) {
   return TerrainWords{wordAt(bytes.data()), false};
 }
 
+std::vector<TerrainByte> terrainBytes(const TerrainWords& found, TerrainType type) {
+  if (!found.hasExpansionWord) return {{TerrainWordOffset, codeOf(type)}};
+  const TerrainType older = type == TerrainType::Swampland ? TerrainType::Wasteland : type;
+  return {{ExpansionWordOffset, codeOf(type)}, {TerrainWordOffset, codeOf(older)}};
+}
+
+TerrainWords readTerrainWords(FileService& files, int number) {
+  std::array<std::uint8_t, TerrainSpan> bytes{};
+  const std::size_t held =
+      files.ReadAt(number, positionOf(TerrainWordOffset), bytes.data(), bytes.size());
+  return terrainWordsIn(bytes, held);
+}
+
 void writeTerrain(FileService& files, int number, std::string_view name, const TerrainWords& found,
                   TerrainType type) {
-  if (!found.hasExpansionWord) {
-    writeLowByte(files, number, TerrainWordOffset, type);
-    return;
-  }
-  writeLowByte(files, number, ExpansionWordOffset, type);
-  try {
-    writeLowByte(files, number, TerrainWordOffset,
-                 type == TerrainType::Swampland ? TerrainType::Wasteland : type);
-  } catch (const RunTimeFailure&) {
-    putBackExpansionWord(files, number, name, found);
-    throw;
+  bool expansionWritten = false;
+  for (const TerrainByte& b : terrainBytes(found, type)) {
+    try {
+      writeByte(files, number, b.offset, b.value);
+    } catch (const RunTimeFailure&) {
+      if (expansionWritten) putBackExpansionWord(files, number, name, found);
+      throw;
+    }
+    expansionWritten = expansionWritten || b.offset == ExpansionWordOffset;
   }
 }
 

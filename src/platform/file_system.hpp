@@ -41,6 +41,13 @@ struct TransferResult {
   std::size_t count = 0;
 };
 
+enum class EntryKind : std::uint8_t { Regular, Directory, Other };
+
+struct EntryStatus {
+  SysError error = SysError::None;
+  EntryKind kind = EntryKind::Other;
+};
+
 struct DirectoryListing {
   SysError error = SysError::None;
   std::vector<std::string> names;  // host spelling, "." and ".." left out
@@ -75,6 +82,9 @@ class FileSystem {
   // listing the folder (which may be too large to list, or may not be read).
   virtual bool entryExists(const std::string& path) = 0;
   virtual DirectoryListing listDirectory(const std::string& path) = 0;
+  // What a path names, symbolic links followed, found without opening it:
+  // opening a FIFO or a device can block or act on the device.
+  virtual EntryStatus status(const std::string& path) = 0;
 };
 
 }  // namespace pelmora

@@ -149,6 +149,7 @@ class UnusedFileSystem : public FileSystem {
   std::string currentDirectory() override { return "/"; }
   bool entryExists(const std::string&) override { return false; }
   DirectoryListing listDirectory(const std::string&) override { return {}; }
+  EntryStatus status(const std::string&) override { return {SysError::Other}; }
 };
 
 // Everything the console needs, faked, with an optional real file system.

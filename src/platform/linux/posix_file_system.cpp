@@ -199,4 +199,12 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
   return listing;
 }
 
+EntryStatus PosixFileSystem::status(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return EntryStatus{fromErrno(errno, path, false)};
+  if (S_ISREG(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Regular};
+  if (S_ISDIR(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Directory};
+  return EntryStatus{SysError::None, EntryKind::Other};
+}
+
 }  // namespace pelmora

@@ -29,6 +29,7 @@ class PosixFileSystem : public FileSystem {
   std::string currentDirectory() override;
   bool entryExists(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override;
+  EntryStatus status(const std::string& path) override;
 
  private:
   template <typename Call>
