@@ -29,11 +29,11 @@ bool parentExists(const std::string& path) {
 //   EACCES, EPERM, EISDIR  access denied (EBADF too: a write through a read-only handle)
 //   ETXTBSY, EBUSY, EAGAIN a sharing or lock violation
 //   EROFS                  write-protected medium
-//   ENOSPC, EDQUOT         no room: no directory entry when creating, disk full when writing
+//   ENOSPC, EDQUOT         no room: disk full
 //   EFBIG                  past the file-size limit: disk full
 //   EMFILE, ENFILE         out of handles
 //   EIO                    device error;  ENXIO, ENODEV, ENOMEDIUM  not ready
-SysError fromErrno(int error, const std::string& path, bool creating) {
+SysError fromErrno(int error, const std::string& path) {
   switch (error) {
     case ENOENT:
       return parentExists(path) ? SysError::FileNotFound : SysError::PathNotFound;
@@ -53,7 +53,6 @@ SysError fromErrno(int error, const std::string& path, bool creating) {
       return SysError::WriteProtected;
     case ENOSPC:
     case EDQUOT:
-      return creating ? SysError::DirectoryFull : SysError::NoSpace;
     case EFBIG:
       return SysError::NoSpace;
     case EMFILE:
@@ -121,7 +120,7 @@ OpenResult PosixFileSystem::open(const std::string& path, Access access) {
   const int fd = restartAfterSignal([&] { return ::open(path.c_str(), openFlags(access)); });
   if (fd < 0) {
     if (errno == ENXIO && isFifoOrSocket(path)) return OpenResult{SysError::AccessDenied, -1};
-    return OpenResult{fromErrno(errno, path, false), -1};
+    return OpenResult{fromErrno(errno, path), -1};
   }
   struct stat st {};
   const bool known = ::fstat(fd, &st) == 0;
@@ -139,7 +138,7 @@ SysError PosixFileSystem::close(FileHandle handle) {
   // The descriptor is gone even when close reports an error, so it is never
   // retried.
   if (::close(handle) == 0 || errno == EINTR) return SysError::None;
-  return fromErrno(errno, std::string(), false);
+  return fromErrno(errno, std::string());
 }
 
 // An advisory lock: it binds only programs that ask for it too, which is
@@ -162,7 +161,7 @@ TransferResult PosixFileSystem::readAt(FileHandle handle, std::int64_t offset, s
   const ssize_t n = restartAfterSignal([&] {
     return offset < 0 ? ::read(handle, into, count) : ::pread(handle, into, count, offset);
   });
-  if (n < 0) return TransferResult{fromErrno(errno, std::string(), false), 0};
+  if (n < 0) return TransferResult{fromErrno(errno, std::string()), 0};
   return TransferResult{SysError::None, static_cast<std::size_t>(n)};
 }
 
@@ -171,7 +170,7 @@ TransferResult PosixFileSystem::writeAt(FileHandle handle, std::int64_t offset,
   const ssize_t n = restartAfterSignal([&] {
     return offset < 0 ? ::write(handle, bytes, count) : ::pwrite(handle, bytes, count, offset);
   });
-  if (n < 0) return TransferResult{fromErrno(errno, std::string(), false), 0};
+  if (n < 0) return TransferResult{fromErrno(errno, std::string()), 0};
   return TransferResult{SysError::None, static_cast<std::size_t>(n)};
 }
 
@@ -189,7 +188,7 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
   DirectoryListing listing;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
   if (!dir) {
-    listing.error = fromErrno(errno, path, false);
+    listing.error = fromErrno(errno, path);
     return listing;
   }
   while (const dirent* entry = ::readdir(dir.get())) {
@@ -201,7 +200,7 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
 
 EntryStatus PosixFileSystem::status(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return EntryStatus{fromErrno(errno, path, false)};
+  if (::stat(path.c_str(), &st) != 0) return EntryStatus{fromErrno(errno, path)};
   if (S_ISREG(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Regular};
   if (S_ISDIR(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Directory};
   return EntryStatus{SysError::None, EntryKind::Other};
