@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "console/run_time_failure.hpp"
+
 namespace pelmora {
 
 namespace {
@@ -22,6 +24,23 @@ std::uint32_t lengthAt(const std::uint8_t* bytes) {
 
 std::uint8_t codeOf(TerrainType type) {
   return static_cast<std::uint8_t>(type);
+}
+
+void writeByte(FileService& files, int number, std::int32_t offset, std::uint8_t value) {
+  const char code = static_cast<char>(value);
+  files.WriteAt(number, positionOf(offset), std::string_view(&code, 1));
+}
+
+// A failed write of the disk-full kind has closed the map: it is opened
+// again for the put-back. When the put-back fails too, the first failure is
+// still the one that is raised; the map then keeps the new ERAX word.
+void putBackExpansionWord(FileService& files, int number, std::string_view name,
+                          const TerrainWords& found) {
+  try {
+    if (!files.isOpen(number)) files.OpenForUpdate(name, number);
+    writeByte(files, number, ExpansionWordOffset, static_cast<std::uint8_t>(found.word & 0xFF));
+  } catch (const RunTimeFailure&) {
+  }
 }
 
 }  // namespace
@@ -54,10 +73,17 @@ TerrainWords readTerrainWords(FileService& files, int number) {
   return terrainWordsIn(bytes, held);
 }
 
-void writeTerrain(FileService& files, int number, const TerrainWords& found, TerrainType type) {
+void writeTerrain(FileService& files, int number, std::string_view name, const TerrainWords& found,
+                  TerrainType type) {
+  bool expansionWritten = false;
   for (const TerrainByte& b : terrainBytes(found, type)) {
-    const char code = static_cast<char>(b.value);
-    files.WriteAt(number, positionOf(b.offset), std::string_view(&code, 1));
+    try {
+      writeByte(files, number, b.offset, b.value);
+    } catch (const RunTimeFailure&) {
+      if (expansionWritten) putBackExpansionWord(files, number, name, found);
+      throw;
+    }
+    expansionWritten = expansionWritten || b.offset == ExpansionWordOffset;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "dialogue/terrain_type.hpp"
@@ -38,16 +39,18 @@ struct TerrainByte {
 
 // The bytes that choosing `type` writes into a map found so, in the order in
 // which they are written: single low bytes, the high bytes never. With an
-// ERAX word, that word is written first, so that a map whose second write
-// fails still opens as the chosen terrain in the versions that read it; the
-// older word then gets Wasteland for Swampland, the closest terrain that
-// older versions can show.
+// ERAX word, that word is written first; the older word then gets Wasteland
+// for Swampland, the closest terrain that older versions can show.
 std::vector<TerrainByte> terrainBytes(const TerrainWords& found, TerrainType type);
 
 // Reads the terrain word(s) of the map in one positioned read.
 TerrainWords readTerrainWords(FileService& files, int number);
 
 // Writes the bytes of terrainBytes through the file service, one at a time.
-void writeTerrain(FileService& files, int number, const TerrainWords& found, TerrainType type);
+// Should a later write fail, the ERAX word is put back as it was found, so
+// that a failed change leaves the map as it was rather than half changed;
+// `name` opens the map again for it if the failure closed it.
+void writeTerrain(FileService& files, int number, std::string_view name, const TerrainWords& found,
+                  TerrainType type);
 
 }  // namespace pelmora

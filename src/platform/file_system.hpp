@@ -59,10 +59,15 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  // Opens an existing file; never creates one. What cannot serve as a file
+  // of bytes and could keep a read waiting for ever (a directory, a FIFO, a
+  // socket, a terminal) is refused as AccessDenied.
   virtual OpenResult open(const std::string& path, Access access) = 0;
-  // Creates an empty ordinary file; fails if it cannot.
-  virtual OpenResult create(const std::string& path) = 0;
   virtual SysError close(FileHandle handle) = 0;
+  // Holds the file against every other handle that asks for the same, until
+  // the handle is closed: SharingViolation when another holds it already. A
+  // file system that keeps no such locks holds nothing, and says None.
+  virtual SysError lockExclusive(FileHandle handle) = 0;
   // Switches a character device to raw transfer.
   virtual SysError setRawDevice(FileHandle handle) = 0;
   // offset < 0 reads at the device's own position (character devices).

@@ -18,6 +18,7 @@
 #include "platform/linux/posix_process.hpp"
 #include "platform/linux/posix_streams.hpp"
 #include "platform/linux/signal_events.hpp"
+#include "platform/linux/standard_descriptors.hpp"
 #include "platform/linux/terminal_device.hpp"
 #include "platform/linux/terminal_display.hpp"
 #include "platform/linux/terminal_keyboard.hpp"
@@ -25,6 +26,9 @@
 
 int main(int argc, char** argv) {
   using namespace pelmora;
+  openClosedStandardDescriptors();
+  // A limit on file sizes fails the write (as a full disk) instead.
+  std::signal(SIGXFSZ, SIG_IGN);
   // With arguments, a plain command on the standard streams: none of what
   // follows, which takes over the terminal, is set up.
   if (argc > 1) {
@@ -47,8 +51,9 @@ int main(int argc, char** argv) {
   MonotonicClock clock;
   TerminalKeyboard keyboard(terminal, clock, signals);
   keyboard.onContinue([&display] { display.redrawAll(); });
-  PosixStreams streams(signals.fd(), [&keyboard] { keyboard.takeSignals(); });
-  PosixFileSystem fileSystem;
+  PosixStreams streams(signals.fd(), terminal.keyboardFd(),
+                       [&keyboard] { keyboard.takeSignals(); });
+  PosixFileSystem fileSystem([&keyboard] { keyboard.takeSignals(); });
   PosixProcess process;
   const Platform platform{display, keyboard, clock, streams, fileSystem, process};
 
