@@ -58,6 +58,7 @@ TEST_F(NarrowRedirectedOutput, FitRuleHasNoRoomPastTheWidth) {
   console.printLine("An error");
   console.writeText(prompt);
   console.printLine("");
+  console.pause(1);  // what is gathered goes out
   EXPECT_EQ(fake.streams.output, prompt + "\r\nAn error\r\n" + prompt + "\r\n");
 }
 
@@ -118,6 +119,7 @@ TEST_F(RedirectedInput, EndlessRefusedKeysAreWrittenAsTheyComeInBoundedWrites) {
   constexpr std::size_t Refused = 100'000;
   const std::string line(255, 'x');
   EXPECT_EQ(replyFrom(line + std::string(Refused, 'x') + "\r"), line);
+  console.pause(1);  // the rest of what is gathered goes out
   std::size_t largest = 0;
   for (const std::string& write : fake.streams.writes) largest = std::max(largest, write.size());
   EXPECT_LE(largest, StreamOutput::Capacity);

@@ -58,11 +58,12 @@ TEST_F(ScriptedRunCost, TypedAheadKeysAreNotPolledOneByOne) {
 
 // Crash and stop handlers put the terminal back; without a terminal there
 // is nothing to put back, and only the signals the program answers itself
-// (the break, the end requests, a lost reader) are taken over.
+// are taken over: the break, the two end requests, a lost reader and a file
+// grown past its limit.
 TEST_F(ScriptedRunCost, WithoutATerminalNoRescueHandlersAreInstalled) {
   const SystemCalls calls = run("1\rMAP.PUD\r3\r");
   ASSERT_EQ(calls.exitStatus, 0);
-  EXPECT_LE(calls.count(SYS_rt_sigaction), 4 + SanitizerHandlers);
+  EXPECT_LE(calls.count(SYS_rt_sigaction), 5 + SanitizerHandlers);
 }
 
 }  // namespace
