@@ -86,3 +86,11 @@ def race(race_tool, contenders, rounds, plan_path, restore, warmup=10):
 def round_ratio(timings, a, b):
     """The median over rounds of a's time divided by b's in the same round."""
     return statistics.median(x / y for x, y in zip(timings[a].wall, timings[b].wall))
+
+
+def processor_ratio(timings, a, b):
+    """The same for the processor time (user and system) of the two runs,
+    which waiting for a busy processor does not lengthen."""
+    ta, tb = timings[a], timings[b]
+    return statistics.median((ua + sa) / max(ub + sb, 1e-6) for ua, sa, ub, sb in
+                             zip(ta.user, ta.system, tb.user, tb.system))

@@ -139,6 +139,8 @@ def _ratio(fig, timings, a, b, goal=None):
     raw = f"{ms(timings[a].median)} / {ms(timings[b].median)}"
     suffix = f" (goal: at most {goal:.2f})" if goal is not None else ""
     fig.ratio(f"{LABELS[a]} / {LABELS[b]}{suffix}", value, raw)
+    fig.ratio("the same in processor time", rounds.processor_ratio(timings, a, b),
+              "user and system time of each run, from wait4")
     met = goal is None or value <= goal
     if not met:
         fig.reason(f"{LABELS[a]} takes {value:.2f} times {LABELS[b]}: more than {goal:.2f}")
