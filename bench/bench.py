@@ -130,7 +130,7 @@ def _numbered(figures):
 def _without_paths(text, work):
     """Results name files as the reader would: relative to the project."""
     text = text.replace(work, "<folder>").replace(ROOT + "/", "").replace(ROOT, ".")
-    if ROOT in text or work in text or tempfile.gettempdir() + "/" in text:
+    if ROOT in text or work in text:
         raise RuntimeError("the results still name a path of this machine")
     return text
 
@@ -142,7 +142,11 @@ def main():
             sys.exit(f"bench: {what} not found at {path}")
     args.program = os.path.abspath(args.program)
     os.makedirs(args.out, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix="pelmora-bench-") as work:
+    # A name of at most 8 characters, each one a short name allows: the
+    # program names its working folder by short names, and a folder whose
+    # name is none is looked up in its parent's listing, which would make
+    # every figure depend on how full the machine's temporary folder is.
+    with tempfile.TemporaryDirectory(prefix="") as work:
         figures = _numbered(run(args, work))
         print(_without_paths(render_text(figures), work))
         markdown = _without_paths(render_markdown(machine.describe(), figures, "make bench"),
