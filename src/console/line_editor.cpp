@@ -54,8 +54,7 @@ std::optional<ReplyEnd> LineEditor::apply(KeyAction a) {
   commitGroup();
   const std::size_t old = line_.size();
   switch (a.action) {
-    case EditAction::Enter:
-      return ReplyEnd::Enter;
+    case EditAction::Enter: return ReplyEnd::Enter;
     case EditAction::Break:
       // What was typed stays visible, with "*Break*" to follow after it.
       moveCursor(line_.size());
@@ -70,9 +69,7 @@ std::optional<ReplyEnd> LineEditor::apply(KeyAction a) {
       insert_ = false;
       erase(cursor_, line_.size() - cursor_);
       break;
-    case EditAction::Backspace:
-      backspace();
-      break;
+    case EditAction::Backspace: backspace(); break;
     case EditAction::Delete:
       if (cursor_ < line_.size()) erase(cursor_, 1);
       break;
@@ -104,25 +101,16 @@ std::optional<ReplyEnd> LineEditor::apply(KeyAction a) {
       insert_ = false;
       moveCursor(nextWord());
       break;
-    case EditAction::ToggleInsert:
-      insert_ = !insert_;
-      break;
-    case EditAction::Tab:
-      typeTab();
-      break;
-    case EditAction::Overwrite:
-      insert_ = false;
-      break;
+    case EditAction::ToggleInsert: insert_ = !insert_; break;
+    case EditAction::Tab: typeTab(); break;
+    case EditAction::Overwrite: insert_ = false; break;
     case EditAction::ToggleLabels:
       screen_.showKeyLabels(!screen_.keyLabelsShown());
       break;
-    case EditAction::Refuse:
-      beep_();
-      break;
+    case EditAction::Refuse: beep_(); break;
     case EditAction::Silent:
     case EditAction::Type:
-    case EditAction::Ignore:
-      break;
+    case EditAction::Ignore: break;
   }
   return std::nullopt;
 }
@@ -158,9 +146,7 @@ void LineEditor::putIn(const std::string& chars) {
   redraw(first, old);
 }
 
-void LineEditor::typeTab() {
-  putIn(std::string(TabWidth - cursor_ % TabWidth, ' '));
-}
+void LineEditor::typeTab() { putIn(std::string(TabWidth - cursor_ % TabWidth, ' ')); }
 
 void LineEditor::backspace() {
   if (cursor_ > 0) {
