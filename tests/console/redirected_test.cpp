@@ -151,5 +151,29 @@ TEST_F(RedirectedInput, ByteThreeIsTheBreak) {
   EXPECT_EQ(fake.streams.output, "choice? *Break*");
 }
 
+// Bytes read ahead are carried out a run at a time; a break on the keyboard
+// is taken before the run, and every reply goes on where the last one ended.
+TEST_F(RedirectedInput, ABreakOnTheKeyboardComesBeforeTheBytesReadAhead) {
+  fake.streams.input = "12\r";
+  fake.keyboard.press(BreakKeystroke);
+  try {
+    reply("choice? ", PromptForm::Plain);
+    ADD_FAILURE() << "the reply was returned";
+  } catch (const ProcessExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+  EXPECT_EQ(fake.streams.output, "choice? *Break*");
+}
+
+TEST_F(RedirectedInput, EachReplyTakesExactlyItsBytes) {
+  fake.streams.input = "1\r22\r\r333\r";
+  EXPECT_EQ(reply(), "1");
+  EXPECT_EQ(fake.streams.inputRead, 2u);
+  EXPECT_EQ(reply(), "22");
+  EXPECT_EQ(reply(), "");
+  EXPECT_EQ(reply(), "333");
+  EXPECT_TRUE(fake.streams.inputEnded());
+}
+
 }  // namespace
 }  // namespace pelmora

@@ -46,6 +46,14 @@ std::optional<std::uint8_t> PosixStreams::readInputByte() {
   return buffer_[next_++];
 }
 
+std::string_view PosixStreams::bufferedInput() const {
+  return std::string_view(reinterpret_cast<const char*>(buffer_.data()) + next_, filled_ - next_);
+}
+
+void PosixStreams::takeBufferedInput(std::size_t count) {
+  next_ += count < filled_ - next_ ? count : filled_ - next_;
+}
+
 void PosixStreams::writeOutput(std::string_view bytes) {
   writeAll(STDOUT_FILENO, bytes);
 }
