@@ -36,6 +36,7 @@ class ScriptedRunCost : public ::testing::Test {
 
 TEST_F(ScriptedRunCost, PrintedTextGoesOutOncePerPromptAndOnceAtTheEnd) {
   const SystemCalls calls = run("1\rMAP.PUD\r3\r");
+  if (!calls.traced) GTEST_SKIP() << "this system allows no tracing";
   ASSERT_EQ(calls.exitStatus, 0);
   EXPECT_EQ(terrainByte(), 2);
   EXPECT_NE(output().find("Terrain successfully changed to Wasteland!"), std::string::npos);
@@ -47,6 +48,7 @@ TEST_F(ScriptedRunCost, PrintedTextGoesOutOncePerPromptAndOnceAtTheEnd) {
 TEST_F(ScriptedRunCost, TypedAheadKeysAreNotPolledOneByOne) {
   const std::string keys = "1\rx" + std::string(5000, '\b') + "MAP.PUD\r3\r";
   const SystemCalls calls = run(keys);
+  if (!calls.traced) GTEST_SKIP() << "this system allows no tracing";
   ASSERT_EQ(calls.exitStatus, 0);
   EXPECT_EQ(terrainByte(), 2);
   int polls = calls.count(SYS_ppoll);
@@ -62,6 +64,7 @@ TEST_F(ScriptedRunCost, TypedAheadKeysAreNotPolledOneByOne) {
 // grown past its limit.
 TEST_F(ScriptedRunCost, WithoutATerminalNoRescueHandlersAreInstalled) {
   const SystemCalls calls = run("1\rMAP.PUD\r3\r");
+  if (!calls.traced) GTEST_SKIP() << "this system allows no tracing";
   ASSERT_EQ(calls.exitStatus, 0);
   EXPECT_LE(calls.count(SYS_rt_sigaction), 5 + SanitizerHandlers);
 }

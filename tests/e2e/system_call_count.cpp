@@ -40,9 +40,14 @@ SystemCalls countSystemCalls(const std::string& program, const std::filesystem::
   if (pid == 0) runTraced(program, folder, input, output);
   int status = 0;
   ::waitpid(pid, &status, 0);  // the stop before exec
-  ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
-           PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
   SystemCalls calls;
+  if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+               PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC) != 0) {
+    ::kill(pid, SIGKILL);  // this machine allows no tracing
+    ::waitpid(pid, &status, 0);
+    return calls;
+  }
+  calls.traced = true;
   bool execed = false;
   int deliver = 0;
   for (;;) {

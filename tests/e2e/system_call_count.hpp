@@ -14,6 +14,7 @@ struct SystemCalls {
   std::map<long, int> byNumber;
   int writesToOutput = 0;
   int exitStatus = -1;
+  bool traced = false;  // false where the system allows no tracing
   int count(long number) const {
     const auto found = byNumber.find(number);
     return found == byNumber.end() ? 0 : found->second;
