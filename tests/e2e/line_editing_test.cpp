@@ -55,8 +55,10 @@ TEST_F(LineEditing, CursorKeysWordsAndInsertModeOfAnXterm) {
   ASSERT_TRUE(typeAndSee("2", "2", 1));
   session->send("\r");
   expectCleanEnd();
-  // The cursor's shape goes back to the terminal's own.
-  EXPECT_NE(session->output().rfind("\x1b[0 q"), std::string::npos);
+  // The cursor's shape goes back to the terminal's own, which it said was
+  // a blinking block when asked.
+  const std::string& out = session->output();
+  EXPECT_NE(out.rfind("\x1b[1 q"), std::string::npos) << ::testing::PrintToString(out.substr(out.size() - 60));
 }
 
 TEST_F(LineEditing, CtrlTShowsTheKeyLabelsAndTheEndRemovesThem) {

@@ -223,10 +223,14 @@ TEST_F(Handover, TerminateGivesItBackAndEndsTheLine) {
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->status, 0);
   expectGivenBack();
-  // The shell's prompt comes at the start of a line of its own.
-  const std::size_t mark = job->output().rfind("*Break*");
+  // The shell's prompt comes at the start of a line of its own: the last
+  // move of the cursor is to column 1.
+  const std::string& out = job->output();
+  const std::size_t mark = out.rfind("*Break*");
   ASSERT_NE(mark, std::string::npos);
-  EXPECT_NE(job->output().find("\r\n", mark), std::string::npos) << job->output().substr(mark);
+  const std::size_t move = out.rfind('H');
+  ASSERT_GT(move, mark);
+  EXPECT_EQ(out.substr(move - 2, 3), ";1H") << ::testing::PrintToString(out.substr(mark));
 }
 
 // The terminal goes away: the program ends at once, without waiting for

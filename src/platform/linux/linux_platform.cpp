@@ -19,6 +19,9 @@ LinuxPlatform::LinuxPlatform()
       streams_(signals_.fd(), [this] { keyboard_.takeSignals(); }),
       platform_{display_, keyboard_, clock_, streams_, fileSystem_, process_} {
   keyboard_.onContinue([this] { display_.redrawAll(); });
+  keyboard_.onResize([this] { display_.setUpAgain(); });
+  keyboard_.onCursorStyle([this](int style) { display_.foundCursorStyle(style); });
+  keyboard_.startUp();
 }
 
 }  // namespace pelmora

@@ -20,7 +20,9 @@ constexpr std::string_view EraseScreen = "\x1b[2J";        // ED 2
 constexpr std::string_view ResetModes = "\x1b[r\x1b[0m";
 constexpr std::string_view UnderlineCursor = "\x1b[4 q";  // DECSCUSR 4: steady underline
 constexpr std::string_view BlockCursor = "\x1b[2 q";      // DECSCUSR 2: steady block
-constexpr std::string_view DefaultCursor = "\x1b[0 q";    // DECSCUSR 0: the user's own
+// DECSCUSR 0: the terminal's configured style, for a terminal that does not
+// say which style it had.
+constexpr std::string_view DefaultCursor = "\x1b[0 q";
 constexpr char Bell = '\a';
 constexpr char Blank = ' ';
 
@@ -52,18 +54,29 @@ void TerminalDisplay::takeOver() {
       "\x1b[1;" + std::to_string(height_ - 1) + 'r' + std::string(GreyOnBlack);
   out_ += modes;
   termLine_ = 0;
-  keepRescue(modes);
+  keepRescue();
 }
 
 // What a crash or a stop must undo: the scroll region, the attribute, and
 // the cursor's shape and visibility, which any flush may have changed.
-void TerminalDisplay::keepRescue(std::string_view modes) {
+void TerminalDisplay::keepRescue() {
   if (fd_ < 0) return;
   std::string undo(ResetModes);
-  undo += DefaultCursor;
+  undo += cursorStyleUndo();
   undo += ShowCursor;
+  const std::string redo = "\x1b[1;" + std::to_string(height_ - 1) + 'r' + std::string(GreyOnBlack);
   rescue::keepOutput(fd_);
-  rescue::keepUndo(rescue::Slot::Display, undo, modes);
+  rescue::keepUndo(rescue::Slot::Display, undo, redo);
+}
+
+std::string TerminalDisplay::cursorStyleUndo() const {
+  if (!foundStyle_) return std::string(DefaultCursor);
+  return "\x1b[" + std::to_string(*foundStyle_) + " q";
+}
+
+void TerminalDisplay::foundCursorStyle(int style) {
+  foundStyle_ = style;
+  if (tookOver_) keepRescue();
 }
 
 // The shortest way there: a carriage return, line feeds down to a line of
@@ -220,7 +233,7 @@ std::string TerminalDisplay::undoSequence() const {
     // left it, so the shell's prompt follows the program's last line.
     undo += cursorTo(cursorLine_, cursorColumn_);
   }
-  if (shapeChanged_) undo += DefaultCursor;
+  if (shapeChanged_) undo += cursorStyleUndo();
   undo += ShowCursor;
   return undo;
 }
@@ -232,10 +245,11 @@ void TerminalDisplay::restore() {
   termVisible_ = true;
 }
 
-void TerminalDisplay::abandon() {
-  rescue::dropUndo(rescue::Slot::Display);
-  out_.clear();
-  fd_ = -1;
+void TerminalDisplay::setUpAgain() {
+  if (!tookOver_) return;
+  tookOver_ = false;
+  takeOver();
+  flush();
 }
 
 void TerminalDisplay::redrawAll() {
