@@ -66,7 +66,9 @@ void closeOthers(std::initializer_list<int> keep) {
   ::_exit(0);
 }
 
+// Bytes on their way from the terminal take a moment to arrive.
 std::string leftOverInput(int slave) {
+  ::usleep(100'000);
   ::fcntl(slave, F_SETFL, ::fcntl(slave, F_GETFL) | O_NONBLOCK);
   termios t{};
   ::tcgetattr(slave, &t);
@@ -121,6 +123,7 @@ std::string leftOverInput(int slave) {
     }
     r.kind = 'X';
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    ::tcsetpgrp(slave, ::getpgrp());  // the shell reads next
     const std::string rest = leftOverInput(slave);
     r.leftOverLength = static_cast<int>(rest.size());
     std::memcpy(r.leftOver, rest.data(), rest.size());

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "console/console.hpp"
 #include "platform/linux/linux_platform.hpp"
@@ -241,6 +242,67 @@ TEST_F(Handover, TerminalGoneEndsTheProgram) {
   const auto exit = job->waitExit(Millis(3000));
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->status, 0);
+}
+
+// Terminals put the scroll region back to the whole screen when their
+// window changes size; the program sets it again each time, so that what
+// scrolls next keeps off the last line.
+TEST_F(Handover, ResizeSetsTheScrollRegionAgain) {
+  start();
+  for (const auto& [rows, columns] : {std::pair{20, 70}, std::pair{25, 80}}) {
+    job->resize(rows, columns);
+    ASSERT_EQ(terminal->modes().scrollBottom, 0);
+    ASSERT_TRUE(job->waitFor([&] { return terminal->modes().scrollBottom == 24; }))
+        << describe(terminal->modes());
+  }
+  const std::size_t before = job->output().size();
+  job->type("x\r");
+  ASSERT_TRUE(job->waitForOutput("got x", before));
+  endNormally();
+  expectGivenBack();
+}
+
+// A terminal that does not say its cursor style gets the configured one.
+TEST_F(Handover, CursorStyleUnansweredFallsBackToTheConfiguredOne) {
+  TerminalAnswers answers;
+  answers.cursorStyle = false;
+  start(answers);
+  endNormally();
+  EXPECT_EQ(terminal->modes().cursorStyle, 0);
+}
+
+// Without the keyboard protocol, xterm is asked for Alt as ESC and for
+// modified keys for as long as the program runs.
+TEST_F(Handover, XtermKeyReportsAreOnWhileTheProgramRuns) {
+  TerminalAnswers answers;
+  answers.keyboardProtocol = false;
+  start(answers);
+  EXPECT_TRUE(terminal->modes().metaSendsEscape);
+  EXPECT_EQ(terminal->modes().modifyOtherKeys, 2);
+  endNormally();
+  expectGivenBack();
+}
+
+TEST_F(Handover, XtermKeyReportsAreLeftAloneWithTheProtocol) {
+  start();
+  EXPECT_FALSE(terminal->modes().metaSendsEscape);
+  EXPECT_EQ(terminal->modes().modifyOtherKeys, 0);
+}
+
+// An answer that comes after the program stopped waiting for it is read
+// before the terminal is given back, not left for the next program.
+TEST_F(Handover, LateAnswerIsNotLeftForTheNextProgram) {
+  terminal = std::make_unique<TerminalModel>(TerminalAnswers{}, userModes());
+  terminal->holdDeviceAttributes(true);
+  job = std::make_unique<ShellJob>(replyLoop, *terminal);
+  ASSERT_TRUE(job->waitForOutput("Reply? "));
+  job->type("q\r");
+  ASSERT_TRUE(job->waitForOutput("\x1b[r"));  // the end has begun
+  job->type(terminal->releaseDeviceAttributes());
+  const auto exit = job->waitExit();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->status, 0);
+  EXPECT_EQ(job->leftOver(), "");
 }
 
 }  // namespace

@@ -77,6 +77,9 @@ TerminalKeyboard::TerminalKeyboard(TerminalDevice& device, Clock& clock, SignalE
       fd_(device.keyboardFd()),
       decoder_(device.eraseCharacter()) {
   device_.enterRawMode();
+  // What the keyboard turns on goes to the display's terminal, and so do
+  // the undo and the redo of it.
+  rescue::keepOutput(device_.displayFd());
   shiftState_ = linuxConsoleShiftState(fd_);
 }
 
