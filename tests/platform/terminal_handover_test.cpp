@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -303,6 +304,21 @@ TEST_F(Handover, LateAnswerIsNotLeftForTheNextProgram) {
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->status, 0);
   EXPECT_EQ(job->leftOver(), "");
+}
+
+// Only a key or the deadline ends the pause: an answer of the terminal
+// that arrives meanwhile is no key.
+TEST_F(Handover, AnswerDuringThePauseDoesNotEndIt) {
+  start();
+  const std::size_t before = job->output().size();
+  job->type("p\r");
+  ASSERT_TRUE(
+      job->waitFor([&] { return terminal->modes().keyboardStack == std::vector<int>{25}; }));
+  const auto pauseBegan = std::chrono::steady_clock::now();
+  job->type("\x1b[?62;22c");
+  ASSERT_TRUE(job->waitForOutput("got p", before));
+  EXPECT_GE(std::chrono::steady_clock::now() - pauseBegan, Millis(1500));
+  endNormally();
 }
 
 }  // namespace
