@@ -61,6 +61,16 @@ TEST_F(LineEditing, CursorKeysWordsAndInsertModeOfAnXterm) {
   EXPECT_NE(out.rfind("\x1b[1 q"), std::string::npos) << ::testing::PrintToString(out.substr(out.size() - 60));
 }
 
+// Pasting what the screen shows types it back: the glyphs of control codes
+// (a heart for Ctrl-C, a note for Enter, an arrow for Esc) are characters.
+TEST_F(LineEditing, PastedGlyphsOfControlCodesAreCharacters) {
+  atMenu();
+  ASSERT_TRUE(typeAndSee("x\u2665\u266a\u2190y", "x\u2665\u266a\u2190y", 5));
+  session->send("\r");
+  ASSERT_TRUE(session->waitForText("Invalid option!"));
+  EXPECT_EQ(screen().text().find("*Break*"), std::string::npos);
+}
+
 TEST_F(LineEditing, CtrlTShowsTheKeyLabelsAndTheEndRemovesThem) {
   atMenu();
   session->send("\x14");

@@ -47,13 +47,15 @@ const TerminalReply AttributesReply{Kind::DeviceAttributes};
 const TerminalReply OtherReply{Kind::Other};
 
 // Readable names, so that a failing row shows which key came out.
-constexpr std::array<std::string_view, 31> KeyNames = {
+// clang-format off
+constexpr std::array<std::string_view, 32> KeyNames = {
     "Char",   "Backspace", "Tab",   "Enter", "Esc",      "Up",
     "Down",   "Left",      "Right", "Home",  "End",      "Ins",
     "Del",    "PgUp",      "PgDn",  "F1",    "F2",       "F3",
     "F4",     "F5",        "F6",    "F7",    "F8",       "F9",
-    "F10",    "F11",       "F12",   "Break", "Modifier", "Unrepresentable",
-    "Unknown"};
+    "F10",    "F11",       "F12",   "Break", "Modifier", "Glyph",
+    "Unrepresentable",     "Unknown"};
+// clang-format on
 static_assert(KeyNames.size() == static_cast<std::size_t>(KeyCode::Unknown) + 1);
 
 std::string describe(const Key& key) {
@@ -166,9 +168,12 @@ const Case Characters[] = {
     {"\u00e9", {C(130)}},  // é
     {"\u00c7", {C(128)}},
     {"\u00ff", {C(152)}},
-    {"\u263a", {C(1)}},    // ☺
-    {"\u2665", {C(3)}},    // ♥
-    {"\u2302", {C(127)}},  // ⌂
+    // Characters shown for control codes are those characters, not the keys.
+    {"\u263a", {Key::Glyph(1)}},   // ☺
+    {"\u2665", {Key::Glyph(3)}},   // ♥
+    {"\u266a", {Key::Glyph(13)}},  // ♪
+    {"\u2190", {Key::Glyph(27)}},  // ←
+    {"\u2302", {C(127)}},          // ⌂
     {"\u2591\u2588", {C(176), C(219)}},
     {"\u00b5", {C(230)}},  // micro sign
     {"\u03bc", {C(230)}},  // Greek mu, what many keyboards type for it
