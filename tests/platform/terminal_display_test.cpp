@@ -1,6 +1,7 @@
 // What the terminal display sends: the least that draws the change.
 
 #include "platform/linux/terminal_display.hpp"
+#include "platform/linux/terminal_size.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -78,6 +79,16 @@ TEST_F(TerminalDisplayTest, TheLastLineIsReachedByAnAbsoluteMove) {
   sent();
   type(25, 1, "x");  // line feeds would scroll the lines above it
   EXPECT_EQ(sent(), "\x1b[?25l\x1b[25;1Hx\x1b[?25h");
+}
+
+// A window of more cells than an int counts: what no screen can show is not
+// modelled.
+TEST(TerminalDisplaySize, ModelsNoMoreThanAScreenCanShow) {
+  TerminalDisplay display(-1, 46341, 46341);
+  EXPECT_EQ(display.width(), MaxScreenColumns);
+  EXPECT_EQ(display.height(), MaxScreenLines);
+  display.write(MaxScreenLines, MaxScreenColumns, "x", 7);
+  display.flush();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/linux/cp437.hpp"
 #include "platform/linux/terminal_rescue.hpp"
+#include "platform/linux/terminal_size.hpp"
 #include "platform/linux/write_all.hpp"
 
 namespace pelmora {
@@ -34,13 +35,14 @@ std::string cursorTo(int line, int column) {  // CUP
 
 TerminalDisplay::TerminalDisplay(int fd, int width, int height)
     : fd_(fd),
-      width_(width),
-      height_(height),
-      cells_(static_cast<std::size_t>(width * height), Blank),
-      known_(static_cast<std::size_t>(height), false) {}
+      width_(std::clamp(width, 1, MaxScreenColumns)),
+      height_(std::clamp(height, 1, MaxScreenLines)),
+      cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Blank),
+      known_(static_cast<std::size_t>(height_), false) {}
 
 char& TerminalDisplay::cell(int line, int column) {
-  return cells_[static_cast<std::size_t>((line - 1) * width_ + (column - 1))];
+  return cells_[static_cast<std::size_t>(line - 1) * static_cast<std::size_t>(width_) +
+                static_cast<std::size_t>(column - 1)];
 }
 
 // The first output sets the scroll region to the lines above the last one
