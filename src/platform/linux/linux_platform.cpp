@@ -19,7 +19,7 @@ LinuxPlatform::LinuxPlatform()
       streams_(signals_.fd(), [this] { keyboard_.takeSignals(); }),
       platform_{display_, keyboard_, clock_, streams_, fileSystem_, process_} {
   keyboard_.onContinue([this] { display_.redrawAll(); });
-  keyboard_.onResize([this] { display_.setUpAgain(); });
+  keyboard_.onResize([this] { display_.redrawAll(); });
   keyboard_.onCursorStyle([this](int style) { display_.foundCursorStyle(style); });
   keyboard_.startUp();
 }

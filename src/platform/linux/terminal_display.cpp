@@ -247,13 +247,6 @@ void TerminalDisplay::restore() {
   termVisible_ = true;
 }
 
-void TerminalDisplay::setUpAgain() {
-  if (!tookOver_) return;
-  tookOver_ = false;
-  takeOver();
-  flush();
-}
-
 void TerminalDisplay::redrawAll() {
   tookOver_ = false;
   termVisible_ = true;

@@ -31,10 +31,10 @@ class TerminalDisplay : public Display {
 
   // Draws every cell again, as after the terminal was used by something
   // else; the terminal modes are set up anew.
+  // Also after the window changed size: terminals reset the scroll region
+  // then, and may have lost lines. The screen keeps the size it had at
+  // start-up.
   void redrawAll();
-  // Sets the terminal modes again, which terminals reset when their window
-  // changes size; the screen keeps the size it had at start-up.
-  void setUpAgain();
   // The cursor style (as DECSCUSR numbers it) that the terminal had at
   // start-up: what the end puts back.
   void foundCursorStyle(int style);
