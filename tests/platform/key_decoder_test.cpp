@@ -298,6 +298,10 @@ const Case XtermModifiers[] = {
     // xterm's modifyOtherKeys
     {"\x1b[27;5;99~", {C(3)}},
     {"\x1b[27;5;13~", {C(10)}},
+    // what xterm 379 sends at level 2 for Shift-A and Alt-a
+    {"\x1b[27;2;65~", {C('A')}},
+    {"\x1b[27;3;97~", {C('a', Alt)}},
+    {"\x1b[27;5;127~", {C(127)}},
 };
 INSTANTIATE_TEST_SUITE_P(XtermModifiers, KeyDecoderTable, ::testing::ValuesIn(XtermModifiers));
 
