@@ -58,13 +58,19 @@ TEST_F(Signals, TerminateEndsAsTheBreakDoesWithoutAKeyWait) {
   session->kill(SIGTERM);
   expectCleanEnd();
   EXPECT_EQ(screen().line(10), "What type of terrain do you want? 3*Break*");
+  // The shell's prompt comes on a line of its own.
+  EXPECT_EQ(screen().cursor(), (CursorPosition{11, 1}));
   EXPECT_TRUE(readFile(map) == before);
 }
 
-TEST_F(Signals, HangUpEndsWithStatusZero) {
+// A hang-up sent from outside, with the terminal still there: it is given
+// back as it was found.
+TEST_F(Signals, HangUpEndsWithStatusZeroAndGivesTheTerminalBack) {
   atMenu();
   session->kill(SIGHUP);
-  ASSERT_EQ(session->waitExit(), exitedWith(0));
+  expectCleanEnd();
+  const std::string& out = session->output();
+  EXPECT_NE(out.find("\x1b[r", out.rfind("*Break*")), std::string::npos);
 }
 
 // The program runs in a process group of its own with no shell to continue
