@@ -117,7 +117,7 @@ std::string leftOverInput(int slave) {
       ::tcsetattr(slave, TCSADRAIN, &shellModes);
       char command;
       if (::read(commands, &command, 1) != 1) ::_exit(122);
-      ::tcsetpgrp(slave, pid);
+      if (command == 'f') ::tcsetpgrp(slave, pid);  // else it goes on in the background
       ::kill(-pid, SIGCONT);
       continue;
     }
@@ -263,7 +263,11 @@ bool ShellJob::waitStopped(Millis timeout) {
 }
 
 void ShellJob::continueJob() {
-  writeRecord(commands_, "c", 1);
+  writeRecord(commands_, "f", 1);
+}
+
+void ShellJob::continueInBackground() {
+  writeRecord(commands_, "b", 1);
 }
 
 std::optional<ShellJob::Exit> ShellJob::waitExit(Millis timeout) {

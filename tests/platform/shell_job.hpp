@@ -54,6 +54,8 @@ class ShellJob {
   bool waitStopped(Millis timeout = Millis(5000));
   // The shell puts the job back in the foreground and continues it.
   void continueJob();
+  // The shell keeps the terminal and lets the job go on without it.
+  void continueInBackground();
   std::optional<Exit> waitExit(Millis timeout = Millis(5000));
 
   const termios& found() const { return found_; }

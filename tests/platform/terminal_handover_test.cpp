@@ -321,5 +321,33 @@ TEST_F(Handover, AnswerDuringThePauseDoesNotEndIt) {
   endNormally();
 }
 
+// Sent on in the background, the program leaves the terminal to the shell:
+// it draws nothing and takes nothing, and stops again when it comes to
+// read what is typed there. Brought back to the foreground, it takes the
+// terminal again and reads it.
+TEST_F(Handover, ContinuedInTheBackgroundLeavesTheTerminalAlone) {
+  start();
+  job->signal(SIGTSTP);
+  ASSERT_TRUE(job->waitStopped());
+  const std::size_t before = job->output().size();
+  job->continueInBackground();
+  job->pumpFor(Millis(200));
+  EXPECT_EQ(job->output().size(), before) << ::testing::PrintToString(job->output().substr(before));
+  expectShellsTerminal(*terminal);
+  // A whole line, as the shell's settings read them; the line feed it ends
+  // in does nothing in a reply.
+  job->type("q\n");
+  ASSERT_TRUE(job->waitStopped());
+  expectShellsTerminal(*terminal);
+  const std::size_t stopped = job->output().size();
+  job->continueJob();
+  ASSERT_TRUE(job->waitForOutput("Reply? q", stopped));
+  job->type("\r");
+  const auto exit = job->waitExit();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->status, 0);
+  expectGivenBack();
+}
+
 }  // namespace
 }  // namespace pelmora

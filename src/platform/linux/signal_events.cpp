@@ -70,10 +70,12 @@ void onEndRequest(int signal) {
 }
 
 // The screen may have been used meanwhile, whether or not the program
-// gave the terminal back (SIGSTOP gives it no chance to).
+// gave the terminal back (SIGSTOP gives it no chance to); it is drawn again
+// once the program has the terminal. In the background it has not: the
+// next read stops it again, until it is brought back.
 void onContinue(int) {
   rescue::resumeNow();
-  post(ContinueEvent);
+  if (rescue::holdsTerminal()) post(ContinueEvent);
 }
 
 void onResize(int) {

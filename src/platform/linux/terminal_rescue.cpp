@@ -180,11 +180,26 @@ void restoreNow() {
   errno = saved;
 }
 
+namespace {
+
+bool inForeground() {
+  return state.fd < 0 || ::tcgetpgrp(state.fd) == ::getpgrp();
+}
+
+}  // namespace
+
+bool holdsTerminal() {
+  const int saved = errno;
+  const bool holds = !state.handedBack.load() && inForeground();
+  errno = saved;
+  return holds;
+}
+
 bool resumeNow() {
   const int saved = errno;
   // In the background the terminal is the shell's: taking it would stop
   // the program again at once. It is taken when the shell gives it back.
-  if (state.fd >= 0 && ::tcgetpgrp(state.fd) != ::getpgrp()) {
+  if (!inForeground()) {
     errno = saved;
     return false;
   }

@@ -50,5 +50,8 @@ void restoreNow();
 // which a shell may have changed meanwhile. Returns whether it took the
 // terminal back.
 bool resumeNow();
+// Async-signal-safe: whether the program has the terminal now, in the
+// foreground and not given back.
+bool holdsTerminal();
 
 }  // namespace pelmora::rescue
