@@ -25,8 +25,9 @@ struct SlotState {
   bool active = false;
 };
 
-// The one state that signal handlers share with the program: written only
-// with signals blocked, read only by handlers.
+// The one state that signal handlers share with the program: the program
+// changes it only with signals blocked; handlers read it, and change no
+// more than whether the terminal is given back.
 struct State {
   int fd = -1;
   int outFd = -1;
