@@ -81,6 +81,20 @@ TEST_F(TerminalDisplayTest, TheLastLineIsReachedByAnAbsoluteMove) {
   EXPECT_EQ(sent(), "\x1b[?25l\x1b[25;1Hx\x1b[?25h");
 }
 
+// A stop or a resize before the program has shown anything leaves the
+// screen as it was found; afterwards the whole screen comes again, modes
+// first.
+TEST_F(TerminalDisplayTest, DrawsAgainOnlyWhatItHasShown) {
+  display().redrawAll();
+  EXPECT_EQ(sent(), "");
+  type(1, 1, "ab");
+  sent();
+  display().redrawAll();
+  const std::string again = sent();
+  EXPECT_EQ(again.find("\x1b[1;24r"), 6u) << again;  // right after hiding the cursor
+  EXPECT_NE(again.find("ab"), std::string::npos);
+}
+
 // A window of more cells than an int counts: what no screen can show is not
 // modelled.
 TEST(TerminalDisplaySize, ModelsNoMoreThanAScreenCanShow) {

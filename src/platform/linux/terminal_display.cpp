@@ -247,7 +247,10 @@ void TerminalDisplay::restore() {
   termVisible_ = true;
 }
 
+// Before its first output the screen holds nothing of the program's, and
+// stays as it was found.
 void TerminalDisplay::redrawAll() {
+  if (!tookOver_) return;
   tookOver_ = false;
   termVisible_ = true;
   termShape_ = CursorShape::Hidden;
