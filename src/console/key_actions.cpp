@@ -103,9 +103,12 @@ KeyAction namedAction(Key key) {
 }
 
 // A glyph is typed as its code, the way a character above the control
-// codes is; with Ctrl or Alt it is no key the editor knows.
+// codes is; with Ctrl or Alt it is no key the editor knows. No glyph stands
+// for code 0, which a reply never holds.
 KeyAction glyphAction(Key key) {
-  if (key.modifiers & (Mod::Ctrl | Mod::Alt)) return act(EditAction::Ignore);
+  if (key.character == 0 || (key.modifiers & (Mod::Ctrl | Mod::Alt))) {
+    return act(EditAction::Ignore);
+  }
   return KeyAction{EditAction::Type, key.character};
 }
 

@@ -194,12 +194,17 @@ LineEditor::Position LineEditor::positionOf(std::size_t index) const {
 // last column shows at column 1 of the next line, so the scroll area moves up
 // when that line lies below it. A cell that has scrolled off the top of the
 // screen cannot be shown: the cursor is hidden until it stands on a cell
-// that can.
+// that can, and meanwhile waits after the end of the line, so that Enter's
+// line break comes below the reply.
 void LineEditor::goTo(std::size_t index) {
   if (!echo_) return;
+  cursorShown_ = positionOf(index).line >= 1;
+  if (!cursorShown_) index = line_.size();
   Position p = positionOf(index);
-  cursorShown_ = p.line >= 1;
-  if (!cursorShown_) return;
+  if (p.line < 1) {
+    screen_.moveTo(1, 1);  // none of the line is left on the screen
+    return;
+  }
   while (p.line > screen_.scrollBottom()) {
     screen_.moveTo(screen_.scrollBottom(), 1);
     screen_.lineBreak();

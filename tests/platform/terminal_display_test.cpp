@@ -1,6 +1,7 @@
 // What the terminal display sends: the least that draws the change.
 
 #include "platform/linux/terminal_display.hpp"
+#include "platform/linux/terminal_rescue.hpp"
 #include "platform/linux/terminal_size.hpp"
 
 #include <fcntl.h>
@@ -93,6 +94,28 @@ TEST_F(TerminalDisplayTest, DrawsAgainOnlyWhatItHasShown) {
   const std::string again = sent();
   EXPECT_EQ(again.find("\x1b[1;24r"), 6u) << again;  // right after hiding the cursor
   EXPECT_NE(again.find("ab"), std::string::npos);
+}
+
+// What a stop or a crash sends: the cursor's style only once the program
+// has changed it, and then the style the terminal said it had.
+TEST_F(TerminalDisplayTest, RescueGivesBackTheCursorStyleOnlyOnceChanged) {
+  display().foundCursorStyle(6);
+  display().clearLines(1, 25, 7);
+  display().flush();
+  sent();
+  rescue::restoreNow();
+  std::string undo = sent();
+  EXPECT_NE(undo.find("\x1b[r"), std::string::npos) << undo;
+  EXPECT_EQ(undo.find(" q"), std::string::npos) << undo;
+  rescue::resumeNow();
+  sent();
+  type(1, 1, "a");
+  sent();
+  rescue::restoreNow();
+  undo = sent();
+  EXPECT_NE(undo.find("\x1b[6 q"), std::string::npos) << undo;
+  rescue::resumeNow();
+  display().restore();
 }
 
 // A window of more cells than an int counts: what no screen can show is not

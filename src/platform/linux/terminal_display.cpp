@@ -59,12 +59,13 @@ void TerminalDisplay::takeOver() {
   keepRescue();
 }
 
-// What a crash or a stop must undo: the scroll region, the attribute, and
-// the cursor's shape and visibility, which any flush may have changed.
+// What a crash or a stop must undo: the scroll region, the attribute, the
+// cursor's visibility, which any flush may have changed, and its shape once
+// the program has set one.
 void TerminalDisplay::keepRescue() {
   if (fd_ < 0) return;
   std::string undo(ResetModes);
-  undo += cursorStyleUndo();
+  if (shapeChanged_) undo += cursorStyleUndo();
   undo += ShowCursor;
   const std::string redo = "\x1b[1;" + std::to_string(height_ - 1) + 'r' + std::string(GreyOnBlack);
   rescue::keepOutput(fd_);
@@ -204,7 +205,10 @@ void TerminalDisplay::flush() {
     if (shape_ != termShape_) {
       out_ += shape_ == CursorShape::Block ? BlockCursor : UnderlineCursor;
       termShape_ = shape_;
-      shapeChanged_ = true;
+      if (!shapeChanged_) {
+        shapeChanged_ = true;
+        keepRescue();
+      }
     }
     cursor = std::move(out_);
     out_.clear();
