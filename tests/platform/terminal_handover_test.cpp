@@ -349,5 +349,37 @@ TEST_F(Handover, ContinuedInTheBackgroundLeavesTheTerminalAlone) {
   expectGivenBack();
 }
 
+// The break end waits for a key with the cursor hidden and every key
+// reported; a stop or a hang-up there gives all of it back.
+TEST_F(Handover, StopDuringTheKeyWaitBalances) {
+  start();
+  job->type("b\r");
+  ASSERT_TRUE(job->waitForOutput("Hit any key to return to system"));
+  ASSERT_TRUE(job->waitFor([&] { return terminal->modes().keyboardStack == std::vector<int>{25}; }))
+      << describe(terminal->modes());
+  job->signal(SIGTSTP);
+  ASSERT_TRUE(job->waitStopped());
+  expectShellsTerminal(*terminal);
+  job->continueJob();
+  job->pumpFor(Millis(400));  // past the delay in which keys are dropped
+  job->type("x");
+  const auto exit = job->waitExit();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->status, 0);
+  expectGivenBack();
+}
+
+TEST_F(Handover, HangUpDuringTheKeyWaitGivesItBack) {
+  start();
+  job->type("b\r");
+  ASSERT_TRUE(job->waitForOutput("Hit any key to return to system"));
+  ASSERT_TRUE(job->waitFor([&] { return !terminal->modes().cursorVisible; }));
+  job->signal(SIGHUP);
+  const auto exit = job->waitExit();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->status, 0);
+  expectGivenBack();
+}
+
 }  // namespace
 }  // namespace pelmora
