@@ -80,7 +80,8 @@ std::string describe(const DecodedInput& input) {
   if (input.key) return describe(*input.key);
   const TerminalReply& r = *input.reply;
   return "reply " + std::to_string(static_cast<int>(r.kind)) + " flags " + std::to_string(r.flags) +
-         " at " + std::to_string(r.row) + "," + std::to_string(r.column);
+         " at " + std::to_string(r.row) + "," + std::to_string(r.column) + " style " +
+         std::to_string(r.style);
 }
 
 std::vector<std::string> describeAll(const Events& events) {
@@ -638,6 +639,38 @@ TEST(KeyDecoderCursorReport, CountsOnlyWhileAwaitedAndOnlyOnce) {
   decoder.expectCursorReport(true);
   decoder.feed("\x1b[R\x1b[3;4R", Start);
   EXPECT_EQ(describeAll(drain(decoder, Start)), describeAll({N(KeyCode::F3), cursorReply(3, 4)}));
+}
+
+TerminalReply styleReply(int style) {
+  TerminalReply r{Kind::CursorStyle};
+  r.style = style;
+  return r;
+}
+
+// The answer to the question for the cursor style comes as a device control
+// string, while it is awaited; ESC P is Alt-P otherwise.
+TEST(KeyDecoderDeviceString, TheCursorStyleWhileAwaited) {
+  const std::string answers = "\x1bP1$r6 q\x1b\\\x1bP0$r\x1b\\x";
+  for (std::size_t cut = 1; cut <= answers.size(); ++cut) {
+    KeyDecoder decoder;
+    decoder.expectDeviceString(true);
+    decoder.feed(answers.substr(0, cut), Start);
+    Events got = drain(decoder, Start);
+    decoder.feed(answers.substr(cut), Start + Millis);
+    const Events rest = drain(decoder, Start + Millis);
+    got.insert(got.end(), rest.begin(), rest.end());
+    EXPECT_EQ(describeAll(got), describeAll({styleReply(6), OtherReply, C('x')})) << cut;
+  }
+  KeyDecoder decoder;
+  decoder.feed("\x1bPa", Start);
+  EXPECT_EQ(describeAll(drain(decoder, Start)), describeAll({C('P', Alt), C('a')}));
+  // An answer that never ends is dropped once nothing more comes.
+  decoder.expectDeviceString(true);
+  decoder.feed("\x1bP1$r2", Start);
+  EXPECT_TRUE(drain(decoder, Start).empty());
+  EXPECT_TRUE(drain(decoder, Start + Timeout).empty());
+  decoder.feed("y", Start + 2 * Timeout);
+  EXPECT_EQ(describeAll(drain(decoder, Start + 2 * Timeout)), describeAll({C('y')}));
 }
 
 TEST(KeyDecoderClear, ForgetsUnfinishedBytesAndWaitingEvents) {
