@@ -331,7 +331,9 @@ TEST_F(Handover, ContinuedInTheBackgroundLeavesTheTerminalAlone) {
   ASSERT_TRUE(job->waitStopped());
   const std::size_t before = job->output().size();
   job->continueInBackground();
-  job->pumpFor(Millis(200));
+  job->pumpFor(Millis(100));
+  job->resize(20, 70);  // a resize is no reason to draw there either
+  job->pumpFor(Millis(100));
   EXPECT_EQ(job->output().size(), before) << ::testing::PrintToString(job->output().substr(before));
   expectShellsTerminal(*terminal);
   // A whole line, as the shell's settings read them; the line feed it ends

@@ -78,8 +78,9 @@ void onContinue(int) {
   if (rescue::holdsTerminal()) post(ContinueEvent);
 }
 
+// Without the terminal, nothing is drawn: the continue draws everything.
 void onResize(int) {
-  post(ResizeEvent);
+  if (rescue::holdsTerminal()) post(ResizeEvent);
 }
 
 // A stop gives the terminal back for the shell, and takes it again on
