@@ -332,7 +332,7 @@ TEST_F(Handover, ContinuedInTheBackgroundLeavesTheTerminalAlone) {
   const std::size_t before = job->output().size();
   job->continueInBackground();
   job->pumpFor(Millis(100));
-  job->resize(20, 70);  // a resize is no reason to draw there either
+  job->signal(SIGWINCH);  // told of a resize, it draws nothing there either
   job->pumpFor(Millis(100));
   EXPECT_EQ(job->output().size(), before) << ::testing::PrintToString(job->output().substr(before));
   expectShellsTerminal(*terminal);
