@@ -209,6 +209,20 @@ TEST_F(ExpansionWord, SwampMapIsReportedByItsSecondWordAndChangedToWinter) {
   EXPECT_EQ(diffOffsets(bytes, after), "106 116 ");
 }
 
+// The word that the newer versions read is written first: when the second
+// write fails, the map still opens as the chosen terrain there.
+TEST_F(ExpansionWord, SecondWriteThatFailsLeavesTheExpansionWordChosen) {
+  const std::string path = copyOfCrisscross(folder);
+  std::string bytes = readFile(path);
+  bytes[106] = 2;
+  bytes[116] = 3;
+  folder.write("criss.pud", bytes);
+  system.refusedWrite = 2;
+  EXPECT_EQ(change(path, "2"), TrapMessage);
+  bytes[116] = 1;
+  EXPECT_EQ(diffOffsets(bytes, readFile(path)), "");
+}
+
 class MapWithoutTheHeader : public TerrainChange,
                             public ::testing::WithParamInterface<std::string> {};
 

@@ -23,6 +23,9 @@ class RefusingFileSystem : public PosixFileSystem {
   // system that writes back only at the close may; the handle is gone all
   // the same, as on Linux.
   int refusedClose = 0;
+  // The write with this count (from 1) fails with a device error and writes
+  // nothing.
+  int refusedWrite = 0;
 
   std::function<void()> onOpen;
 
@@ -39,7 +42,7 @@ class RefusingFileSystem : public PosixFileSystem {
   }
   TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
                          std::size_t count) override {
-    ++writes;
+    if (++writes == refusedWrite) return TransferResult{SysError::DeviceError, 0};
     return PosixFileSystem::writeAt(handle, offset, bytes, count);
   }
   SysError close(FileHandle handle) override {
