@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -34,6 +35,29 @@ class ProgramTest : public ::testing::Test {
     PtyOptions o;
     o.program = PELMORA_PROGRAM;
     o.workingDirectory = folder.path();
+    return o;
+  }
+
+  // Options for a run as a user without privileges: run by root, the child
+  // becomes user nobody, who may be unable to enter the folders on the way
+  // to the build (root's home, a private temporary folder). That run gets a
+  // copy of the program in a folder of its own that anyone may enter, and
+  // its working folder is opened up alike.
+  PtyOptions unprivilegedOptions() {
+    PtyOptions o = options();
+    o.unprivileged = true;
+    if (::geteuid() != 0) return o;
+    namespace fs = std::filesystem;
+    constexpr fs::perms Reachable = fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec;
+    programFolder = std::make_unique<testing::TempFolder>();
+    const fs::path copy = programFolder->path() / "pelmora";
+    fs::copy_file(o.program, copy);
+    fs::permissions(programFolder->path(), Reachable);
+    fs::permissions(copy, Reachable);
+    fs::permissions(folder.path(), Reachable);
+    o.program = copy.string();
     return o;
   }
 
@@ -74,6 +98,7 @@ class ProgramTest : public ::testing::Test {
   const VtermScreen& screen() const { return session->screen(); }
 
   testing::TempFolder folder;
+  std::unique_ptr<testing::TempFolder> programFolder;  // for the unprivileged run
   std::unique_ptr<PtySession> session;
 };
 

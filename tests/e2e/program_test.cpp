@@ -193,10 +193,7 @@ TEST_F(ProgramTest, UnwritableFileFailsAtTheWriteAndStaysUnchanged) {
   const auto map = copyMap("farscape.pud", "map.pud");
   const std::string before = readFile(map);
   ::chmod(map.c_str(), 0444);
-  ::chmod(folder.path().c_str(), 0755);
-  PtyOptions o = options();
-  o.unprivileged = true;
-  start(o);
+  start(unprivilegedOptions());
   openMap("map.pud");
   ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
   session->send("2\r");
