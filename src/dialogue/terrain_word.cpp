@@ -7,14 +7,17 @@ namespace pelmora {
 
 namespace {
 
-constexpr std::int32_t positionOf(std::int32_t offset) { return offset + 1; }
+constexpr std::int32_t positionOf(std::int32_t offset) {
+  return offset + 1;
+}
 
 std::int16_t wordAt(const std::uint8_t* bytes) {
   return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
 }
 
 std::uint32_t lengthAt(const std::uint8_t* bytes) {
-  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+         (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 void writeLowByte(FileService& files, int number, std::int32_t offset, TerrainType type) {

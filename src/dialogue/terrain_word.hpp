@@ -15,8 +15,8 @@ inline constexpr std::int32_t ExpansionHeaderOffset = 108;
 inline constexpr std::int32_t ExpansionWordOffset = 116;
 
 struct TerrainWords {
-  std::int16_t word;       // the word the game uses, and the one reported
-  bool hasExpansionWord;   // whether it came from the ERAX section
+  std::int16_t word;      // the word the game uses, and the one reported
+  bool hasExpansionWord;  // whether it came from the ERAX section
 };
 
 // Reads the terrain word(s) of the map in one positioned read.

@@ -13,14 +13,14 @@ namespace {
 
 using testing::readFile;
 
-#define EXPECT_FAILURE(statement, expected)                         \
-  do {                                                              \
-    try {                                                           \
-      statement;                                                    \
-      ADD_FAILURE() << #statement " did not fail";                  \
-    } catch (const RunTimeFailure& failure) {                       \
+#define EXPECT_FAILURE(statement, expected)                            \
+  do {                                                                 \
+    try {                                                              \
+      statement;                                                       \
+      ADD_FAILURE() << #statement " did not fail";                     \
+    } catch (const RunTimeFailure& failure) {                          \
       EXPECT_EQ(failure.kind(), expected) << describe(failure.kind()); \
-    }                                                               \
+    }                                                                  \
   } while (false)
 
 class FileServiceTest : public ::testing::Test {
