@@ -3,7 +3,12 @@
 # runs every test. Both install what they are missing first.
 
 ROOT := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
-HERE := $(CURDIR)
+# The folder make was called from. GNU make sets CURDIR after -C, so it is
+# taken from the PWD that the calling shell exported; without one, it is the
+# folder make runs in.
+HERE := $(if $(filter environment command line,$(origin PWD)),$(PWD),$(CURDIR))
+# Tests run side by side, one per processor.
+JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: run build test pictures package bench fuzz deps build-deps clean format
 
@@ -17,7 +22,7 @@ build: build-deps
 test: deps
 	cmake --preset test -S "$(ROOT)"
 	cmake --build "$(ROOT)/build/test"
-	cd "$(ROOT)" && ctest --preset test
+	cd "$(ROOT)" && ctest --preset test -j $(JOBS)
 
 # The README's pictures of the screens, taken anew from real runs.
 pictures: deps
@@ -55,7 +60,8 @@ build-deps:
 	@"$(ROOT)/scripts/ensure-deps" run
 
 format:
-	cd "$(ROOT)" && git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+	cd "$(ROOT)" && git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.hpp' | \
+	  xargs -0 clang-format -i
 
 clean:
 	rm -rf "$(ROOT)/build"
