@@ -20,7 +20,9 @@ struct OpenTarget {
 
 // Turns the typed name (not empty) into what is opened. The host has one
 // drive, C:, whose root is the host's root and whose current directory is
-// the process's working directory. Raises a RunTimeFailure for a name that
+// the process's working directory, written in DOS names. A name that begins
+// at the current directory is looked up from the real working directory,
+// and ".." leads to its real parent. Raises a RunTimeFailure for a name that
 // the name rules refuse.
 OpenTarget resolveOpenTarget(std::string_view typed, FileSystem& files);
 

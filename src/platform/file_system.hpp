@@ -66,6 +66,9 @@ class FileSystem {
 
   // The process's working directory, host spelling ("/home/ann/maps").
   virtual std::string currentDirectory() = 0;
+  // Whether the folder holds an entry of exactly this name, found without
+  // listing the folder (which may be too large to list, or may not be read).
+  virtual bool entryExists(const std::string& path) = 0;
   virtual DirectoryListing listDirectory(const std::string& path) = 0;
 };
 

@@ -154,6 +154,11 @@ std::string PosixFileSystem::currentDirectory() {
   return cwd ? std::string(cwd.get()) : std::string();
 }
 
+bool PosixFileSystem::entryExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
   DirectoryListing listing;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
