@@ -10,6 +10,27 @@ HERE := $(if $(filter environment command line,$(origin PWD)),$(PWD),$(CURDIR))
 # Tests run side by side, one per processor.
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
+# Run through sudo, in a clone that belongs to the user who called sudo:
+# the packages are installed as root, and then the same make runs as that
+# user, so that build/ stays theirs to write and the program runs as them.
+# (An ordinary user needs no sudo at all: ensure-deps asks for it for the
+# package install alone.)
+OWNER_SWITCH :=
+ifneq ($(and $(SUDO_USER),$(SUDO_UID)),)
+ifeq ($(shell id -u):$(shell stat -c %u "$(ROOT)"),0:$(SUDO_UID))
+OWNER_SWITCH := yes
+endif
+endif
+
+ifeq ($(OWNER_SWITCH),yes)
+GOALS := $(or $(MAKECMDGOALS),run)
+.PHONY: $(GOALS)
+$(GOALS):
+	@"$(ROOT)/scripts/ensure-deps" $(if $(filter test pictures fuzz,$@),test,run)
+	@cd "$(HERE)" && exec sudo -u "$(SUDO_USER)" -- $(MAKE) --no-print-directory \
+	  -f "$(ROOT)/Makefile" $@ PWD="$(HERE)"
+else
+
 .PHONY: run build test pictures package bench fuzz deps build-deps clean format
 
 run: build
@@ -65,3 +86,5 @@ format:
 
 clean:
 	rm -rf "$(ROOT)/build"
+
+endif
