@@ -58,6 +58,7 @@ TEST_F(ProgramTest, CtrlCDuringThePauseEndsItAndBreaksAtTheNextPrompt) {
   ASSERT_TRUE(waitForPrompt("What is your choice? "));
   session->send("x\r");
   ASSERT_TRUE(session->waitForText("Invalid option!"));
+  ASSERT_TRUE(waitUntilAsleep());
   const auto sent = std::chrono::steady_clock::now();
   session->send("\x03");
   ASSERT_TRUE(session->waitForText("Hit any key to return to system", 1s));

@@ -23,6 +23,15 @@ inline bool sameSettings(const termios& a, const termios& b) {
 
 using testing::readFile;
 
+// The state letter of /proc/PID/stat: 'R' running, 'S' asleep, 'T' stopped.
+inline char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidField, command;
+  char state = '?';
+  stat >> pidField >> command >> state;
+  return state;
+}
+
 // The program started in an 80 x 25 pseudo-terminal, in a folder of its own.
 class ProgramTest : public ::testing::Test {
  protected:
@@ -85,6 +94,14 @@ class ProgramTest : public ::testing::Test {
                  at.column == static_cast<int>(prompt.size()) + 1;
         },
         prompt);
+  }
+
+  // Waits until the program sleeps, as it does only while it waits for a key
+  // or the clock. A key sent while it is still on its way into a pause is
+  // typed ahead of the pause, which it then does not end.
+  ::testing::AssertionResult waitUntilAsleep() {
+    return session->waitFor([&] { return processState(session->pid()) == 'S'; },
+                            "the program asleep");
   }
 
   // The main menu, then "1" and the file name.

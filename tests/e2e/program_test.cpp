@@ -75,6 +75,7 @@ TEST_F(ProgramTest, AKeyEndsThePauseAndStartsTheNextReply) {
   ASSERT_TRUE(waitForPrompt("What is your choice? "));
   session->send("x\r");
   ASSERT_TRUE(session->waitForText("Invalid option!"));
+  ASSERT_TRUE(waitUntilAsleep());
   session->send("2");
   ASSERT_TRUE(session->waitFor([&] { return screen().line(10) == "What is your choice? 2"; },
                                "the key in the next reply", 1s));

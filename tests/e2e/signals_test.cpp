@@ -15,14 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-char processState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pidField, command;
-  char state = '?';
-  stat >> pidField >> command >> state;
-  return state;
-}
-
 bool isRaw(const termios& t) {
   return (t.c_lflag & (ICANON | ECHO)) == 0;
 }
