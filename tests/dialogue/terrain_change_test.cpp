@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "dialogue_fixture.hpp"
 
@@ -209,19 +210,44 @@ TEST_F(ExpansionWord, SwampMapIsReportedByItsSecondWordAndChangedToWinter) {
   EXPECT_EQ(diffOffsets(bytes, after), "106 116 ");
 }
 
-// The word that the newer versions read is written first: when the second
-// write fails, the map still opens as the chosen terrain there.
-TEST_F(ExpansionWord, SecondWriteThatFailsLeavesTheExpansionWordChosen) {
+// The ERAX word is written first; when the write of the ERA word then fails,
+// the ERAX word is put back, so that the failed change leaves the map as it
+// was. A disk-full failure closes the map, which is opened again for it.
+// Only when the put-back fails too does the map keep the new ERAX word.
+struct SecondWriteCase {
+  const char* name;
+  std::map<int, SysError> failing;
+  bool putBack;
+};
+
+class SecondWriteFails : public TerrainChange,
+                         public ::testing::WithParamInterface<SecondWriteCase> {};
+
+TEST_P(SecondWriteFails, PutsTheFirstWordBack) {
   const std::string path = copyOfCrisscross(folder);
-  std::string bytes = readFile(path);
-  bytes[106] = 2;
-  bytes[116] = 3;
-  folder.write("criss.pud", bytes);
-  system.refusedWrite = 2;
+  std::string before = readFile(path);
+  before[106] = 2;
+  before[116] = 3;
+  folder.write("criss.pud", before);
+  system.failingWrites = GetParam().failing;
   EXPECT_EQ(change(path, "2"), TrapMessage);
-  bytes[116] = 1;
-  EXPECT_EQ(diffOffsets(bytes, readFile(path)), "");
+  std::string expected = before;
+  if (!GetParam().putBack) expected[116] = 1;
+  EXPECT_EQ(diffOffsets(expected, readFile(path)), "");
+  EXPECT_EQ(system.writes, 3);
+  EXPECT_FALSE(files.isOpen(MapFile));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SecondWriteFails,
+    ::testing::Values(SecondWriteCase{"DeviceError", {{2, SysError::DeviceError}}, true},
+                      SecondWriteCase{"DiskFull", {{2, SysError::NoSpace}}, true},
+                      SecondWriteCase{"PutBackFailsToo",
+                                      {{2, SysError::DeviceError}, {3, SysError::DeviceError}},
+                                      false}),
+    [](const ::testing::TestParamInfo<SecondWriteCase>& info) {
+      return std::string(info.param.name);
+    });
 
 class MapWithoutTheHeader : public TerrainChange,
                             public ::testing::WithParamInterface<std::string> {};

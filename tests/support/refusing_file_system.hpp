@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -10,7 +11,8 @@ namespace pelmora::testing {
 
 // The real file system, but opens of the listed kinds of access are refused
 // as a file that may not be written would refuse them for a user who does
-// not own it (tests run as root, for whom permission bits mean nothing).
+// not own it (tests run as root, for whom permission bits mean nothing), and
+// the listed writes fail.
 class RefusingFileSystem : public PosixFileSystem {
  public:
   std::set<Access> refused;
@@ -23,9 +25,8 @@ class RefusingFileSystem : public PosixFileSystem {
   // system that writes back only at the close may; the handle is gone all
   // the same, as on Linux.
   int refusedClose = 0;
-  // The write with this count (from 1) fails with a device error and writes
-  // nothing.
-  int refusedWrite = 0;
+  // Writes that fail, by their number counted from 1, and how.
+  std::map<int, SysError> failingWrites;
 
   std::function<void()> onOpen;
 
@@ -42,7 +43,10 @@ class RefusingFileSystem : public PosixFileSystem {
   }
   TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
                          std::size_t count) override {
-    if (++writes == refusedWrite) return TransferResult{SysError::DeviceError, 0};
+    ++writes;
+    if (const auto failing = failingWrites.find(writes); failing != failingWrites.end()) {
+      return TransferResult{failing->second, 0};
+    }
     return PosixFileSystem::writeAt(handle, offset, bytes, count);
   }
   SysError close(FileHandle handle) override {
