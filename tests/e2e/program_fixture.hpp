@@ -47,26 +47,15 @@ class ProgramTest : public ::testing::Test {
     return o;
   }
 
-  // Options for a run as a user without privileges: run by root, the child
-  // becomes user nobody, who may be unable to enter the folders on the way
-  // to the build (root's home, a private temporary folder). That run gets a
-  // copy of the program in a folder of its own that anyone may enter, and
-  // its working folder is opened up alike.
-  PtyOptions unprivilegedOptions() {
+  // Options for a run as a user without privileges (nobody, when the tests
+  // run as root), in a working folder that such a user may enter.
+  PtyOptions unprivilegedOptions() const {
     PtyOptions o = options();
     o.unprivileged = true;
-    if (::geteuid() != 0) return o;
     namespace fs = std::filesystem;
-    constexpr fs::perms Reachable = fs::perms::owner_all | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read |
-                                    fs::perms::others_exec;
-    programFolder = std::make_unique<testing::TempFolder>();
-    const fs::path copy = programFolder->path() / "pelmora";
-    fs::copy_file(o.program, copy);
-    fs::permissions(programFolder->path(), Reachable);
-    fs::permissions(copy, Reachable);
-    fs::permissions(folder.path(), Reachable);
-    o.program = copy.string();
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
     return o;
   }
 
@@ -115,7 +104,6 @@ class ProgramTest : public ::testing::Test {
   const VtermScreen& screen() const { return session->screen(); }
 
   testing::TempFolder folder;
-  std::unique_ptr<testing::TempFolder> programFolder;  // for the unprivileged run
   std::unique_ptr<PtySession> session;
 };
 
