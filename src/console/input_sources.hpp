@@ -45,6 +45,10 @@ class RedirectedInputSource : public KeySource {
   // Bytes are there as fast as they can be read, so a group fills up
   // before it goes into the line.
   bool waiting() override { return true; }
+  std::string_view typedAhead() const override { return run_.substr(taken_); }
+  void takeTypedAhead(std::size_t count) override {
+    taken_ += count < run_.size() - taken_ ? count : run_.size() - taken_;
+  }
 
  private:
   // Takes from the stream what this run has used, and ends the run.

@@ -52,11 +52,7 @@ KeyAction characterAction(Key key) {
     return act(refused ? EditAction::Refuse : EditAction::Ignore);
   }
   if (key.modifiers & Mod::Ctrl) return act(EditAction::Ignore);
-  if (c < ControlActions.size()) {
-    const EditAction a = ControlActions[c];
-    return a == EditAction::Type ? KeyAction{a, c} : act(a);
-  }
-  return KeyAction{EditAction::Type, c};
+  return classifyByte(c);
 }
 
 bool isFunctionKey(KeyCode code) {
@@ -134,6 +130,14 @@ KeyAction glyphAction(Key key) {
 }
 
 }  // namespace
+
+KeyAction classifyByte(std::uint8_t c) {
+  if (c < ControlActions.size()) {
+    const EditAction a = ControlActions[c];
+    return a == EditAction::Type ? KeyAction{a, c} : act(a);
+  }
+  return KeyAction{EditAction::Type, c};
+}
 
 KeyAction classifyKey(Key key) {
   if (key.code == KeyCode::Character) return characterAction(key);

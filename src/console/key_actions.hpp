@@ -36,5 +36,8 @@ struct KeyAction {
 };
 
 KeyAction classifyKey(Key key);
+// The same for the plain key of a character, without modifiers: what a byte
+// of redirected input does.
+KeyAction classifyByte(std::uint8_t c);
 
 }  // namespace pelmora

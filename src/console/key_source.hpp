@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "platform/key.hpp"
 
@@ -20,6 +22,12 @@ class KeySource {
   // not show the cursor waiting for it. Redirected input cannot tell a pipe
   // that is slow to come from one that is full, so there it never is.
   virtual bool nextIsThere() { return false; }
+  // Bytes read ahead that are there already, each standing for the plain
+  // key of its character, and the taking of the first `count` of them: an
+  // editor that draws nothing carries out a long run of typed-ahead input
+  // without a call for each key. Nothing, where keys are not bytes.
+  virtual std::string_view typedAhead() const { return {}; }
+  virtual void takeTypedAhead(std::size_t count) { static_cast<void>(count); }
 };
 
 }  // namespace pelmora

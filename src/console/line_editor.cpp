@@ -27,6 +27,9 @@ EditedReply LineEditor::edit() {
     originScrolls_ = screen_.scrolls();
   }
   for (;;) {
+    if (!echo_) {
+      if (const std::optional<ReplyEnd> end = applyTypedAhead()) return EditedReply{*end, line_};
+    }
     // Keys typed ahead are carried out one after the other and their
     // changes drawn together: the cursor shows when the editor waits.
     if (!keys_.nextIsThere()) showWaitingCursor();
@@ -40,6 +43,32 @@ EditedReply LineEditor::edit() {
       return EditedReply{*end, line_};
     }
   }
+}
+
+// Without echo nothing is drawn and nothing shows the cursor between keys,
+// so the bytes already read are carried out in one go, each exactly as the
+// key of its character; what is used is taken from the source even when a
+// key's action raises.
+std::optional<ReplyEnd> LineEditor::applyTypedAhead() {
+  const std::string_view bytes = keys_.typedAhead();
+  struct Taken {
+    KeySource& keys;
+    std::size_t count = 0;
+    ~Taken() { keys.takeTypedAhead(count); }
+  } taken{keys_};
+  while (taken.count < bytes.size()) {
+    const KeyAction a = classifyByte(static_cast<std::uint8_t>(bytes[taken.count++]));
+    // The two keys of nearly all typing, done here as apply() does them.
+    if (a.action == EditAction::Type) {
+      addToGroup(a.character);
+    } else if (a.action == EditAction::Backspace) {
+      commitGroup();
+      if (!line_.empty()) backspace();  // on an empty line it does nothing
+    } else if (const std::optional<ReplyEnd> end = apply(a)) {
+      return end;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<ReplyEnd> LineEditor::apply(KeyAction a) {

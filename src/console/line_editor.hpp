@@ -38,6 +38,9 @@ class LineEditor {
     int column;
   };
 
+  // Carries out the keys that the source has read ahead; says how the reply
+  // ended, if it did.
+  std::optional<ReplyEnd> applyTypedAhead();
   // Carries out one key; says how the reply ended, if it did.
   std::optional<ReplyEnd> apply(KeyAction action);
   void addToGroup(std::uint8_t c);

@@ -388,5 +388,101 @@ TEST_F(LineEditorTest, WithoutEchoTheScreenStaysAsItWas) {
   EXPECT_EQ(screen.column(), 9);
 }
 
+// Redirected input edited blind: bytes read ahead, the first through next()
+// and, when `offered`, the rest of them as one run that the editor may take.
+class ReadAheadBytes : public KeySource {
+ public:
+  ReadAheadBytes(std::string bytes, bool offered) : bytes_(std::move(bytes)), offered_(offered) {}
+  std::optional<Key> next() override {
+    ++nextCalls;
+    if (at_ == bytes_.size()) return std::nullopt;
+    return Key::Char(static_cast<std::uint8_t>(bytes_[at_++]));
+  }
+  bool waiting() override { return true; }
+  std::string_view typedAhead() const override {
+    return offered_ ? std::string_view(bytes_).substr(at_) : std::string_view();
+  }
+  void takeTypedAhead(std::size_t count) override { at_ += count; }
+  std::size_t left() const { return bytes_.size() - at_; }
+
+  int nextCalls = 0;
+
+ private:
+  std::string bytes_;
+  bool offered_;
+  std::size_t at_ = 0;
+};
+
+struct BlindRun {
+  std::optional<EditedReply> reply;
+  bool inputPastEnd = false;
+  int beeps = 0;
+  std::string screenLine25;
+  std::size_t left = 0;
+  int nextCalls = 0;
+};
+
+BlindRun editBlind(const std::string& bytes, bool offered) {
+  FakeDisplay display;
+  Screen screen{display};
+  ReadAheadBytes keys(bytes, offered);
+  BlindRun run;
+  LineEditor editor(keys, screen, false, [&run] { ++run.beeps; });
+  try {
+    run.reply = editor.edit();
+  } catch (const RunTimeFailure& failure) {
+    run.inputPastEnd = failure.kind() == FailureKind::InputPastEnd;
+  }
+  run.screenLine25 = display.line(25);
+  run.left = keys.left();
+  run.nextCalls = keys.nextCalls;
+  return run;
+}
+
+// Taken as a run, the bytes do exactly what they do one key at a time:
+// the same line, the same end, the same beeps, the same screen, and the
+// bytes after the end are left for the next reply.
+TEST(BlindRunOfBytes, DoesWhatTheKeysDoOneByOne) {
+  const std::string cases[] = {
+      "map.pud\r3\r",
+      "x" + std::string(300, '\b') + "MAP.PUD\r",
+      std::string(300, 'a') + "\r",                  // past the limit: beeps, groups dropped
+      std::string(250, 'a') + "\x12" + "bcdefgh\r",  // insert mode past the limit
+      "ab\tc\x0b\x12xy\x0e\x05\x7f\r",               // tab, home, insert, end, erase to end, DEL
+      "abc\x1b"
+      "def\x15gh\x02\x06\x1c\x1d\x0a\r",        // Esc, Ctrl-U, word moves, right, left
+      std::string("\a\x0c\x1e\x1f\x00z\r", 7),  // refused keys beep
+      "ab\x14"
+      "cd\r",  // Ctrl-T shows the key labels
+      "abc\x03"
+      "def\r",           // the break
+      "no end",          // input ends first
+      "\xe9\xff\x80\r",  // bytes above ASCII
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    const BlindRun one = editBlind(bytes, false);
+    const BlindRun run = editBlind(bytes, true);
+    ASSERT_EQ(one.reply.has_value(), run.reply.has_value());
+    if (one.reply) {
+      EXPECT_EQ(run.reply->end, one.reply->end);
+      EXPECT_EQ(run.reply->line, one.reply->line);
+    }
+    EXPECT_EQ(run.inputPastEnd, one.inputPastEnd);
+    EXPECT_EQ(run.beeps, one.beeps);
+    EXPECT_EQ(run.screenLine25, one.screenLine25);
+    EXPECT_EQ(run.left, one.left);
+  }
+}
+
+// A long typed-ahead input costs no call into the source for each byte.
+TEST(BlindRunOfBytes, IsTakenWithoutACallForEachByte) {
+  const BlindRun run = editBlind("x" + std::string(10'000, '\b') + "MAP.PUD\rrest", true);
+  ASSERT_TRUE(run.reply.has_value());
+  EXPECT_EQ(run.reply->line, "MAP.PUD");
+  EXPECT_EQ(run.left, 4u);
+  EXPECT_LE(run.nextCalls, 2);
+}
+
 }  // namespace
 }  // namespace pelmora
