@@ -5,7 +5,7 @@
 ROOT := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
 HERE := $(CURDIR)
 
-.PHONY: run build test pictures package bench fuzz deps build-deps clean format
+.PHONY: run build test windows-test pictures package bench fuzz deps build-deps clean format
 
 run: build
 	@cd "$(HERE)" && exec "$(ROOT)/build/release/pelmora"
@@ -18,6 +18,13 @@ test: deps
 	cmake --preset test -S "$(ROOT)"
 	cmake --build "$(ROOT)/build/test"
 	cd "$(ROOT)" && ctest --preset test
+	@$(MAKE) --no-print-directory -f "$(ROOT)/Makefile" windows-test
+
+# pelmora.exe and the Windows suite, cross-built and run under wine.
+windows-test: deps
+	cmake --preset windows-test -S "$(ROOT)"
+	cmake --build "$(ROOT)/build/windows-test"
+	cd "$(ROOT)" && ctest --preset windows-test
 
 # The README's pictures of the screens, taken anew from real runs.
 pictures: deps
