@@ -18,13 +18,13 @@ struct OpenTarget {
   std::string hostPath;
 };
 
-// Turns the typed name (not empty) into what is opened. The host has one
-// drive, C:, whose root is the host's root and whose current directory is
-// the process's working directory. Raises a RunTimeFailure for a name that
-// the name rules refuse.
+// Turns the typed name (not empty) into what is opened, against the drives
+// that `files` reports (on Linux one drive, C:, whose root is the host's
+// root and whose current directory is the working directory). Raises a
+// RunTimeFailure for a name that the name rules refuse.
 OpenTarget resolveOpenTarget(std::string_view typed, FileSystem& files);
 
-// The drive table of the host, as `files` reports its working directory.
+// The drive table of the host, as `files` reports its drives.
 DriveTable hostDrives(FileSystem& files);
 
 }  // namespace pelmora

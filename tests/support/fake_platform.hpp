@@ -136,8 +136,8 @@ class FakeProcess : public Process {
 // A file system that no test of the console touches.
 class UnusedFileSystem : public FileSystem {
  public:
-  OpenResult open(const std::string&, Access) override { return {SysError::Other, -1}; }
-  OpenResult create(const std::string&) override { return {SysError::Other, -1}; }
+  OpenResult open(const std::string&, Access) override { return {SysError::Other, NoFileHandle}; }
+  OpenResult create(const std::string&) override { return {SysError::Other, NoFileHandle}; }
   SysError close(FileHandle) override { return SysError::None; }
   SysError setRawDevice(FileHandle) override { return SysError::None; }
   TransferResult readAt(FileHandle, std::int64_t, std::uint8_t*, std::size_t) override {
@@ -146,7 +146,7 @@ class UnusedFileSystem : public FileSystem {
   TransferResult writeAt(FileHandle, std::int64_t, const std::uint8_t*, std::size_t) override {
     return {SysError::Other, 0};
   }
-  std::string currentDirectory() override { return "/"; }
+  HostDrives drives() override { return HostDrives{'C', {HostDrive{'C', "/", "/"}}}; }
   DirectoryListing listDirectory(const std::string&) override { return {}; }
 };
 

@@ -24,7 +24,7 @@ class RefusingFileSystem : public PosixFileSystem {
   OpenResult open(const std::string& path, Access access) override {
     ++opens;
     if (onOpen) onOpen();
-    if (refused.count(access)) return OpenResult{refusal, -1};
+    if (refused.count(access)) return OpenResult{refusal, NoFileHandle};
     return PosixFileSystem::open(path, access);
   }
   TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,

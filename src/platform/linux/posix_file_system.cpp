@@ -97,14 +97,14 @@ ssize_t retryOnSignal(Call call) {
 OpenResult PosixFileSystem::open(const std::string& path, Access access) {
   const int fd =
       static_cast<int>(retryOnSignal([&] { return ::open(path.c_str(), openFlags(access)); }));
-  if (fd < 0) return OpenResult{fromErrno(errno, path, false), -1};
+  if (fd < 0) return OpenResult{fromErrno(errno, path, false), NoFileHandle};
   // A directory opens for reading here, but it is no file to read bytes
   // from: refuse it as the open of any other thing that may not be read.
   struct stat st {};
   const bool known = ::fstat(fd, &st) == 0;
   if (known && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return OpenResult{SysError::AccessDenied, -1};
+    return OpenResult{SysError::AccessDenied, NoFileHandle};
   }
   return OpenResult{SysError::None, fd, known && S_ISCHR(st.st_mode)};
 }
@@ -113,7 +113,7 @@ OpenResult PosixFileSystem::create(const std::string& path) {
   const int fd = static_cast<int>(retryOnSignal([&] {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   }));
-  if (fd < 0) return OpenResult{fromErrno(errno, path, true), -1};
+  if (fd < 0) return OpenResult{fromErrno(errno, path, true), NoFileHandle};
   return OpenResult{SysError::None, fd};
 }
 
@@ -149,9 +149,11 @@ TransferResult PosixFileSystem::writeAt(FileHandle handle, std::int64_t offset,
   return TransferResult{SysError::None, static_cast<std::size_t>(n)};
 }
 
-std::string PosixFileSystem::currentDirectory() {
+// One tree: the drive C: is its root, and its current folder is the
+// working directory.
+HostDrives PosixFileSystem::drives() {
   std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
-  return cwd ? std::string(cwd.get()) : std::string();
+  return HostDrives{'C', {HostDrive{'C', "/", cwd ? std::string(cwd.get()) : std::string()}}};
 }
 
 DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {

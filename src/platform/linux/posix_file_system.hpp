@@ -16,7 +16,7 @@ class PosixFileSystem : public FileSystem {
                         std::size_t count) override;
   TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
                          std::size_t count) override;
-  std::string currentDirectory() override;
+  HostDrives drives() override;
   DirectoryListing listDirectory(const std::string& path) override;
 };
 
