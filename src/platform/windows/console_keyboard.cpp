@@ -58,6 +58,7 @@ bool ConsoleKeyboard::takeControlEvents() {
 }
 
 bool ConsoleKeyboard::readEvents() {
+  if (input_ == INVALID_HANDLE_VALUE) return false;
   DWORD available = 0;
   if (!GetNumberOfConsoleInputEvents(input_, &available) || available == 0) return false;
   INPUT_RECORD records[RecordsAtOnce];
@@ -77,17 +78,17 @@ bool ConsoleKeyboard::readEvents() {
   return pressed;
 }
 
+// Keys the console holds come before a control event taken in with them:
+// they were typed first.
 bool ConsoleKeyboard::pump(std::optional<Nanos> deadline) {
-  if (takeControlEvents()) return true;
+  bool pressed = readEvents();
+  pressed = takeControlEvents() || pressed;
+  if (pressed) return true;
   HANDLE handles[2] = {events_.event(), input_};
   const DWORD count = input_ != INVALID_HANDLE_VALUE ? 2 : 1;
-  const DWORD woke =
-      WaitForMultipleObjects(count, handles, FALSE, waitTimeout(deadline, clock_.now()));
-  bool pressed = takeControlEvents();
-  if (woke == WAIT_OBJECT_0 + 1 || (count == 2 && woke == WAIT_OBJECT_0)) {
-    pressed = readEvents() || pressed;
-  }
-  return pressed;
+  WaitForMultipleObjects(count, handles, FALSE, waitTimeout(deadline, clock_.now()));
+  pressed = readEvents();
+  return takeControlEvents() || pressed;
 }
 
 Key ConsoleKeyboard::readKey() {
