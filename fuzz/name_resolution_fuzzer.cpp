@@ -1,14 +1,16 @@
-// File-name resolution on any typed bytes against any drive table, and the
-// 8.3 folding of any host name.
+// File-name resolution on any typed bytes against any drive table, the 8.3
+// folding of any host name, and the DOS names of any folder.
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/run_time_failure.hpp"
 #include "fuzz_check.hpp"
+#include "mapfile/dos_names.hpp"
 #include "mapfile/host_match.hpp"
 #include "mapfile/name_rules.hpp"
 
@@ -137,12 +139,38 @@ void checkFolding(std::string_view name) {
   FUZZ_CHECK(foldedHostName(*folded) == folded);
 }
 
+// Every entry of a folder gets a DOS name of its own, and each of them can be
+// typed: it resolves to itself.
+void checkDosNames(std::string_view input) {
+  std::set<std::string> entries;
+  for (std::size_t start = 0; start <= input.size();) {
+    std::size_t end = input.find('\n', start);
+    if (end == std::string_view::npos) end = input.size();
+    if (end > start) entries.insert(std::string(input.substr(start, end - start)));
+    start = end + 1;
+  }
+  DriveTable root;
+  root.drives['C'] = Drive{std::string()};
+  std::set<std::string> seen;
+  for (const DosNamedEntry& entry : dosNamesOf({entries.begin(), entries.end()})) {
+    FUZZ_CHECK(seen.insert(entry.dosName).second);
+    const std::string typed = "C:\\" + entry.dosName;
+    try {
+      const ResolvedName name = resolveName(typed, root);
+      FUZZ_CHECK(!name.device && name.text == typed);
+    } catch (const RunTimeFailure&) {
+      FUZZ_CHECK(!"a DOS name that cannot be typed");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto [typed, drives] =
       caseFrom(std::string_view(reinterpret_cast<const char*>(data), size));
   checkFolding(typed);
+  checkDosNames(std::string_view(reinterpret_cast<const char*>(data), size));
   for (const auto& [letter, drive] : drives.drives) {
     if (drive.currentDirectory) checkFolding(*drive.currentDirectory);
   }

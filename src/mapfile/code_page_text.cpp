@@ -48,4 +48,17 @@ std::optional<std::string> utf8ToCp437(std::string_view text) {
   return out;
 }
 
+std::string cp437Spelling(std::string_view text, char replacement) {
+  std::string out;
+  while (!text.empty()) {
+    const Utf8Read r = readUtf8(text);
+    const std::optional<std::uint8_t> code =
+        r.status == Utf8Read::Status::Complete ? codeOf(r.codePoint) : std::nullopt;
+    out += code ? static_cast<char>(*code) : replacement;
+    // An incomplete character at the end is the rest of the text.
+    text.remove_prefix(r.status == Utf8Read::Status::Incomplete ? text.size() : r.length);
+  }
+  return out;
+}
+
 }  // namespace pelmora

@@ -16,4 +16,8 @@ std::string cp437ToUtf8(std::string_view text);
 // character that the code page lacks or bytes that are no valid UTF-8.
 std::optional<std::string> utf8ToCp437(std::string_view text);
 
+// The code page 437 spelling of a UTF-8 name with `replacement` for each
+// character that the code page lacks and each stretch of broken UTF-8.
+std::string cp437Spelling(std::string_view text, char replacement);
+
 }  // namespace pelmora

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mapfile/code_page_text.hpp"
+#include "mapfile/dos_names.hpp"
 #include "mapfile/name_rules.hpp"
 
 namespace pelmora {
@@ -30,12 +31,6 @@ std::vector<std::string_view> componentsOf(std::string_view path) {
   return components;
 }
 
-std::string upperCasedName(std::string_view name) {
-  std::string upper;
-  for (char c : name) upper += upperCased(c);
-  return upper;
-}
-
 // The bytes of one character of a UTF-8 name: a lead byte and the
 // continuation bytes after it, so that a long name is split by characters.
 std::size_t characterLength(std::string_view name, std::size_t at) {
@@ -54,25 +49,37 @@ std::optional<std::string> firstMatch(const std::vector<std::string>& names, Mat
   return best;
 }
 
-std::string hostComponent(const std::string& directory, const std::string& wanted,
+std::optional<std::string> dosNameMatch(const std::vector<std::string>& names,
+                                        std::string_view component) {
+  for (DosNamedEntry& entry : dosNamesOf(names)) {
+    if (entry.dosName == component) return std::move(entry.hostName);
+  }
+  return std::nullopt;
+}
+
+std::string joined(const std::string& directory, const std::string& name) {
+  return directory.ends_with('/') ? directory + name : directory + '/' + name;
+}
+
+// The host name of the entry of `directory` that a resolved component names.
+// A name that is there as resolved needs no listing, which keeps an exact
+// name as quick in a folder of thousands as in one of ten.
+std::string hostComponent(const std::string& directory, std::string_view component,
                           FileSystem& files) {
+  const std::string wanted = cp437ToUtf8(component);
+  if (files.entryExists(joined(directory, wanted))) return wanted;
   const DirectoryListing listing = files.listDirectory(directory);
   if (listing.error != SysError::None) return wanted;
   const std::vector<std::string>& names = listing.names;
-  if (std::find(names.begin(), names.end(), wanted) != names.end()) return wanted;
   if (auto upper =
-          firstMatch(names, [&](const std::string& n) { return upperCasedName(n) == wanted; })) {
+          firstMatch(names, [&](const std::string& n) { return upperCased(n) == wanted; })) {
     return *upper;
   }
   if (auto folded =
           firstMatch(names, [&](const std::string& n) { return foldedHostName(n) == wanted; })) {
     return *folded;
   }
-  return wanted;
-}
-
-std::string joined(const std::string& directory, const std::string& name) {
-  return directory.ends_with('/') ? directory + name : directory + '/' + name;
+  return dosNameMatch(names, component).value_or(wanted);
 }
 
 }  // namespace
@@ -100,7 +107,7 @@ std::optional<std::string> foldedHostName(std::string_view name) {
     std::size_t& counted = inExtension ? extensionLength : nameLength;
     if (inExtension && counted == ExtensionLength) continue;
     ++counted;
-    folded += upperCasedName(character);
+    folded += upperCased(character);
   }
   return folded;
 }
@@ -109,7 +116,7 @@ std::string findHostPath(std::string_view resolvedPath, const std::string& root,
                          FileSystem& files) {
   std::string path = root;
   for (std::string_view component : componentsOf(resolvedPath)) {
-    path = joined(path, hostComponent(path, cp437ToUtf8(component), files));
+    path = joined(path, hostComponent(path, component, files));
   }
   // A name that ends in a separator names a directory; the open refuses it.
   if (!resolvedPath.empty() && isSeparator(resolvedPath.back()) && path != root) path += '/';

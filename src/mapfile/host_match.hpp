@@ -8,15 +8,14 @@
 
 namespace pelmora {
 
-// The host path of a resolved path (what follows the drive, "\MAPS\W.PUD"),
-// found from the host directory `root` down, one component at a time. The
-// host's names are long and case-sensitive, so in each directory a host name
-// matches the component when it equals it; failing that, when it equals it
-// with a to z upper-cased; failing that, when its upper-cased form folded
-// into 8.3 form equals it. Of several names that match the same way the
-// first in byte order wins. A component that matches nothing keeps its
-// resolved spelling, so that the open that follows reports the missing file
-// or path itself.
+// The host path of a resolved path ("MAPS\W.PUD"), found from the host
+// directory `root` down, one component at a time. The host's names are long
+// and case-sensitive, so in each directory a component matches, in this
+// order, the entry whose name equals it; failing that, the first in byte
+// order whose name with a to z upper-cased equals it; then whose name folded
+// into 8.3 form equals it; then the one whose DOS name (see dos_names.hpp)
+// equals it. A component that matches nothing keeps its resolved spelling,
+// so that the open that follows reports the missing file or path itself.
 std::string findHostPath(std::string_view resolvedPath, const std::string& root, FileSystem& files);
 
 // A host name (UTF-8) in the 8.3 form that a typed name resolves to: a to z

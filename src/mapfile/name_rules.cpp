@@ -1,5 +1,6 @@
 #include "mapfile/name_rules.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -42,8 +43,7 @@ bool isRefused(char c) {
 
 std::optional<Device> deviceNamed(std::string_view typed) {
   if (typed.size() < DeviceFormLength || typed[4] != ':') return std::nullopt;
-  std::string head;
-  for (char c : typed.substr(0, 4)) head += upperCased(c);
+  const std::string head = upperCased(typed.substr(0, 4));
   for (const auto& [name, device] : DeviceNames) {
     if (head == name) return device;
   }
@@ -69,6 +69,7 @@ class NameBuilder {
       }
     }
     if (!directory.empty()) appendSeparator('\\');
+    directoryComponents_ = components();
   }
 
   void take(char c) {
@@ -89,6 +90,8 @@ class NameBuilder {
     if (pattern_) badName();
     return std::move(text_);
   }
+
+  std::optional<std::size_t> directoryComponents() const { return directoryComponents_; }
 
  private:
   struct Component {
@@ -146,14 +149,20 @@ class NameBuilder {
     if (component_.dots == 2) {
       if (separators_.size() < 2) badName();  // ".." at the root
       separators_.pop_back();
+      if (directoryComponents_)
+        directoryComponents_ = std::min(*directoryComponents_, components());
     }
     text_.resize(separators_.back() + 1);
     component_ = Component{};
     return true;
   }
 
+  // The components that end in a separator: all but the one being built.
+  std::size_t components() const { return separators_.size() - 1; }
+
   std::string text_;
   std::vector<std::size_t> separators_;
+  std::optional<std::size_t> directoryComponents_;
   Component component_;
   bool pattern_ = false;
 };
@@ -164,8 +173,14 @@ char upperCased(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+std::string upperCased(std::string_view text) {
+  std::string upper;
+  for (char c : text) upper += upperCased(c);
+  return upper;
+}
+
 ResolvedName resolveName(std::string_view typed, const DriveTable& drives) {
-  if (auto device = deviceNamed(typed)) return ResolvedName{device, std::string(typed)};
+  if (auto device = deviceNamed(typed)) return ResolvedName{device, std::string(typed), {}};
 
   char drive = drives.currentDrive;
   if (typed.size() >= 2 && typed[1] == ':') {
@@ -182,7 +197,8 @@ ResolvedName resolveName(std::string_view typed, const DriveTable& drives) {
     name.insertDirectory(*directory);
   }
   for (char c : typed) name.take(c);
-  return ResolvedName{std::nullopt, name.finish()};
+  std::string text = name.finish();
+  return ResolvedName{std::nullopt, std::move(text), name.directoryComponents()};
 }
 
 }  // namespace pelmora

@@ -32,11 +32,16 @@ struct DriveTable {
 struct ResolvedName {
   std::optional<Device> device;
   std::string text;  // for a device, the name as typed
+  // For a name that began at the current directory, how many of the
+  // directory's components are still in the text: ".." can take some back
+  // out. What follows them is what was typed.
+  std::optional<std::size_t> directoryComponents;
 };
 
 // Names are upper-cased letter by letter, a to z only: the code page's
 // accented letters are left as they are.
 char upperCased(char c);
+std::string upperCased(std::string_view text);
 
 // Resolves a typed name (not empty) in code page 437 against the drives.
 // Raises a RunTimeFailure for a name that breaks the rules: bad file name,

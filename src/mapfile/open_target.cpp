@@ -3,34 +3,111 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "mapfile/code_page_text.hpp"
+#include "mapfile/dos_names.hpp"
 #include "mapfile/host_match.hpp"
 
 namespace pelmora {
 
 namespace {
 
-// A drive's current folder in resolved form: "/home/ann/Maps" under the root
-// "/" is "HOME\ANN\MAPS". It cannot be told when it is not under the root,
-// or when a name in it has a character that the code page lacks or a
-// backslash, which would split the name in two.
-std::optional<std::string> resolvedDirectory(const HostDrive& drive) {
+// The components of a host path below a drive's root ("/home/ann" under "/"
+// is "home", "ann"; "D:/Games" under "D:/" is "Games").
+std::vector<std::string> hostComponentsOf(const std::string& path, const std::string& root) {
+  std::vector<std::string> components;
+  std::size_t start = root.size();
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) components.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return components;
+}
+
+std::string joined(const std::string& parent, const std::string& name) {
+  return parent.ends_with('/') ? parent + name : parent + '/' + name;
+}
+
+// The name a folder has among its parent's entries. Only a name that is no
+// 8.3 name needs the parent listed; where the parent may not be listed, the
+// name stands upper-cased, in the code page, with nothing that would split
+// or break it.
+std::string dosNameIn(const std::string& parent, const std::string& name, FileSystem& files) {
+  if (std::optional<std::string> own = ownDosName(name)) return *own;
+  const DirectoryListing listing = files.listDirectory(parent);
+  if (listing.error == SysError::None) {
+    for (DosNamedEntry& entry : dosNamesOf(listing.names)) {
+      if (entry.hostName == name) return std::move(entry.dosName);
+    }
+  }
+  std::string upper;
+  for (char c : cp437Spelling(name, '_')) upper += c == '\\' ? '_' : upperCased(c);
+  return upper;
+}
+
+// A drive's current folder in DOS names: "/home/ann/Warcraft II" under the
+// root "/" is "HOME\ANN\WARCRA~1". It cannot be told when the system gives
+// no path under the drive's root.
+std::optional<std::string> dosDirectory(const HostDrive& drive, FileSystem& files) {
   const std::string& host = drive.currentFolder;
   if (drive.root.empty() || !host.starts_with(drive.root)) return std::nullopt;
-  const std::optional<std::string> text = utf8ToCp437(host.substr(drive.root.size()));
-  if (!text || text->find('\\') != std::string::npos) return std::nullopt;
   std::string directory;
-  for (char c : *text) directory += c == '/' ? '\\' : upperCased(c);
-  if (directory.ends_with('\\')) directory.pop_back();
+  std::string parent = drive.root;
+  for (const std::string& component : hostComponentsOf(host, drive.root)) {
+    if (!directory.empty()) directory += '\\';
+    directory += dosNameIn(parent, component, files);
+    parent = joined(parent, component);
+  }
   return directory;
 }
 
-DriveTable driveTableOf(const HostDrives& host) {
+// Whether the name begins at the current directory: no separator after the
+// drive. Only such a name needs the directory's DOS names.
+bool startsInCurrentDirectory(std::string_view typed) {
+  if (typed.size() >= 2 && typed[1] == ':') typed.remove_prefix(2);
+  return typed.empty() || (typed.front() != '\\' && typed.front() != '/');
+}
+
+// The drive that a typed name names: its own, or the current one.
+char typedDrive(std::string_view typed, char current) {
+  if (typed.size() >= 2 && typed[1] == ':') return upperCased(typed[0]);
+  return current;
+}
+
+// The first `count` components of the drive's current folder: its real
+// ancestor, which is where ".." leads.
+std::string hostAncestor(const HostDrive& drive, std::size_t count) {
+  std::string ancestor = drive.root;
+  const std::vector<std::string> components = hostComponentsOf(drive.currentFolder, drive.root);
+  for (std::size_t i = 0; i < count && i < components.size(); ++i) {
+    ancestor = joined(ancestor, components[i]);
+  }
+  return ancestor;
+}
+
+// What follows the first `count` components of a resolved name that began
+// at the current directory ("C:\HOME\ANN\X.PUD" after 2 is "X.PUD").
+std::string_view afterComponents(std::string_view text, std::size_t count) {
+  std::string_view path = text.substr(3);  // "C:\"
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t separator = path.find_first_of("\\/");
+    path = separator == std::string_view::npos ? std::string_view() : path.substr(separator + 1);
+  }
+  return path;
+}
+
+// The drive table, with the current folder in DOS names of the drives that
+// `wanted` accepts; the others' are left untold.
+template <typename Wanted>
+DriveTable driveTableOf(const HostDrives& host, FileSystem& files, Wanted wanted) {
   DriveTable table;
   table.currentDrive = host.current;
   for (const HostDrive& drive : host.drives) {
-    table.drives[drive.letter] = Drive{resolvedDirectory(drive)};
+    table.drives[drive.letter] =
+        Drive{wanted(drive.letter) ? dosDirectory(drive, files) : std::nullopt};
   }
   return table;
 }
@@ -38,17 +115,28 @@ DriveTable driveTableOf(const HostDrives& host) {
 }  // namespace
 
 DriveTable hostDrives(FileSystem& files) {
-  return driveTableOf(files.drives());
+  return driveTableOf(files.drives(), files, [](char) { return true; });
 }
 
 OpenTarget resolveOpenTarget(std::string_view typed, FileSystem& files) {
   const HostDrives host = files.drives();
-  ResolvedName name = resolveName(typed, driveTableOf(host));
+  const char letter = typedDrive(typed, host.current);
+  const bool relative = startsInCurrentDirectory(typed);
+  ResolvedName name = resolveName(
+      typed, driveTableOf(host, files, [&](char d) { return relative && d == letter; }));
   if (name.device) return OpenTarget{name.device, std::move(name.text), std::string()};
-  // resolveName refuses every drive that the host does not have.
-  const auto drive = std::find_if(host.drives.begin(), host.drives.end(),
-                                  [&](const HostDrive& d) { return d.letter == name.text[0]; });
-  std::string path = findHostPath(std::string_view(name.text).substr(2), drive->root, files);
+  // resolveName refuses every drive that the host does not have. A name that
+  // began at the drive's current folder is looked up from the real one, never
+  // from the root down: only what was typed is matched.
+  const HostDrive& drive = *std::find_if(host.drives.begin(), host.drives.end(),
+                                         [&](const HostDrive& d) { return d.letter == letter; });
+  std::string path;
+  if (name.directoryComponents) {
+    path = findHostPath(afterComponents(name.text, *name.directoryComponents),
+                        hostAncestor(drive, *name.directoryComponents), files);
+  } else {
+    path = findHostPath(std::string_view(name.text).substr(2), drive.root, files);
+  }
   return OpenTarget{std::nullopt, std::move(name.text), std::move(path)};
 }
 

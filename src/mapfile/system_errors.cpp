@@ -4,12 +4,16 @@ namespace pelmora {
 
 std::optional<FailureKind> deviceLevelFailure(SysError error, bool characterDevice) {
   switch (error) {
-    case SysError::NotReady: return FailureKind::DiskNotReady;
-    case SysError::WriteProtected: return FailureKind::PermissionDenied;
+    case SysError::NotReady:
+      return FailureKind::DiskNotReady;
+    case SysError::WriteProtected:
+      return FailureKind::PermissionDenied;
     case SysError::DeviceError:
       return characterDevice ? FailureKind::DeviceIoError : FailureKind::DiskMediaError;
-    case SysError::OutOfMemory: return FailureKind::OutOfMemory;
-    default: return std::nullopt;
+    case SysError::OutOfMemory:
+      return FailureKind::OutOfMemory;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -93,6 +93,9 @@ class FileSystem {
   // The drives, each with its current folder: on Linux the one drive C:
   // whose root is "/" and whose current folder is the working directory.
   virtual HostDrives drives() = 0;
+  // Whether the folder holds an entry of exactly this name, found without
+  // listing the folder (which may be too large to list, or may not be read).
+  virtual bool entryExists(const std::string& path) = 0;
   virtual DirectoryListing listDirectory(const std::string& path) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,42 +21,72 @@ namespace {
 
 using testing::failureOf;
 
+// A working directory and the folders that may be listed, with what they
+// hold; every other folder refuses to be listed.
 class WorkingIn : public testing::UnusedFileSystem {
  public:
-  explicit WorkingIn(std::string directory) : directory_(std::move(directory)) {}
+  explicit WorkingIn(std::string directory,
+                     std::map<std::string, std::vector<std::string>> folders = {})
+      : directory_(std::move(directory)), folders_(std::move(folders)) {}
   HostDrives drives() override { return HostDrives{'C', {HostDrive{'C', "/", directory_}}}; }
+  DirectoryListing listDirectory(const std::string& path) override {
+    listed.push_back(path);
+    const auto found = folders_.find(path);
+    if (found == folders_.end()) return DirectoryListing{SysError::AccessDenied, {}};
+    return DirectoryListing{SysError::None, found->second};
+  }
+
+  std::vector<std::string> listed;
 
  private:
   std::string directory_;
+  std::map<std::string, std::vector<std::string>> folders_;
 };
 
-TEST(HostDrives, OneDriveWhoseCurrentDirectoryIsTheWorkingDirectory) {
+TEST(HostDrives, OneDriveWhoseCurrentDirectoryIsTheWorkingDirectoryInDosNames) {
   struct Case {
     std::string host;
+    std::map<std::string, std::vector<std::string>> folders;
     std::optional<std::string> resolved;
+    std::vector<std::string> listed;  // only the parents of names that are no 8.3 names
   };
   const std::vector<Case> cases = {
-      {"/", ""},
-      {"/home/ann/Maps", "HOME\\ANN\\MAPS"},
-      {"/home/J\xc3\xbcrgen", "HOME\\J\x81RGEN"},
-      // Already a name of the system: neither folded nor checked.
-      {"/tmp/bash_jobs.0/a+b", "TMP\\BASH_JOBS.0\\A+B"},
-      {"", std::nullopt},  // the system could not tell
-      {"maps", std::nullopt},
-      {"/home/\xe7\x94\xa8", std::nullopt},
-      {"/home/a\\b", std::nullopt},
+      {"/", {}, "", {}},
+      {"/home/ann/Maps", {}, "HOME\\ANN\\MAPS", {}},
+      {"/home/J\xc3\xbcrgen", {}, "HOME\\J\x81RGEN", {}},
+      {"/home/ann/Warcraft II/maps",
+       {{"/home/ann", {"Warcraft III", "Warcraft II", "notes"}}},
+       "HOME\\ANN\\WARCRA~1\\MAPS",
+       {"/home/ann"}},
+      {"/home/ann/Warcraft III",
+       {{"/home/ann", {"Warcraft III", "Warcraft II"}}},
+       "HOME\\ANN\\WARCRA~2",
+       {"/home/ann"}},
+      {"/tmp/bash_jobs.0/a+b",
+       {{"/tmp", {"bash_jobs.0"}}, {"/tmp/bash_jobs.0", {"a+b"}}},
+       "TMP\\BASH_J~1.0\\A_B~1",
+       {"/tmp", "/tmp/bash_jobs.0"}},
+      // Where the parent may not be listed: upper-cased, in the code page,
+      // with nothing that splits the name.
+      {"/tmp/bash_jobs.0/a+b", {}, "TMP\\BASH_JOBS.0\\A+B", {"/tmp", "/tmp/bash_jobs.0"}},
+      {"/home/\xe7\x94\xa8", {}, "HOME\\_", {"/home"}},
+      {"/home/\xe7\x94\xa8", {{"/home", {"\xe7\x94\xa8"}}}, "HOME\\_~1", {"/home"}},
+      {"/home/a\\b", {}, "HOME\\A_B", {"/home"}},
+      {"", {}, std::nullopt, {}},  // the system could not tell
+      {"maps", {}, std::nullopt, {}},
   };
   for (const Case& c : cases) {
-    WorkingIn files(c.host);
+    WorkingIn files(c.host, c.folders);
     const DriveTable table = hostDrives(files);
     EXPECT_EQ(table.currentDrive, 'C');
     ASSERT_EQ(table.drives.size(), 1u);
     EXPECT_EQ(table.drives.at('C').currentDirectory, c.resolved) << "working in " << c.host;
+    EXPECT_EQ(files.listed, c.listed) << "working in " << c.host;
   }
 }
 
 TEST(HostDrives, AnUntoldDirectoryFailsOnlyTheNamesThatNeedIt) {
-  WorkingIn files("/home/\xe7\x94\xa8");
+  WorkingIn files("");
   EXPECT_EQ(failureOf([&] { resolveOpenTarget("map.pud", files); }),
             FailureKind::DeviceUnavailable);
   EXPECT_EQ(resolveOpenTarget("\\maps\\w.pud", files).resolvedName, "C:\\MAPS\\W.PUD");
@@ -87,12 +118,22 @@ TEST(HostDrives, EveryDriveKeepsItsOwnCurrentFolder) {
   EXPECT_EQ(here.hostPath, "D:/MAP.PUD");
   const OpenTarget there = resolveOpenTarget("c:maps\\w.pud", files);
   EXPECT_EQ(there.resolvedName, "C:\\GAMES\\WAR2\\MAPS\\W.PUD");
-  EXPECT_EQ(there.hostPath, "C:/GAMES/WAR2/MAPS/W.PUD");
+  EXPECT_EQ(there.hostPath, "C:/Games/War2/MAPS/W.PUD");
   EXPECT_EQ(resolveOpenTarget("f:\\w.pud", files).hostPath, "F:/W.PUD");
   EXPECT_EQ(failureOf([&] { resolveOpenTarget("f:w.pud", files); }),
             FailureKind::DeviceUnavailable);
   EXPECT_EQ(failureOf([&] { resolveOpenTarget("e:w.pud", files); }),
             FailureKind::DeviceUnavailable);
+}
+
+// The working directory's DOS names count towards the longest name.
+TEST(HostDrives, TheDirectoryCountsInTheLongestName) {
+  const std::string longName(60, 'x');
+  WorkingIn files("/" + longName + "/" + longName,
+                  {{"/", {longName}}, {"/" + longName, {longName}}});
+  EXPECT_EQ(resolveOpenTarget("map.pud", files).resolvedName, "C:\\XXXXXX~1\\XXXXXX~1\\MAP.PUD");
+  WorkingIn unlisted("/" + longName + "/" + longName);
+  EXPECT_EQ(failureOf([&] { resolveOpenTarget("map.pud", unlisted); }), FailureKind::BadFileName);
 }
 
 // The file service opening typed names in a folder that is the working

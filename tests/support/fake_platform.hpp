@@ -147,6 +147,7 @@ class UnusedFileSystem : public FileSystem {
     return {SysError::Other, 0};
   }
   HostDrives drives() override { return HostDrives{'C', {HostDrive{'C', "/", "/"}}}; }
+  bool entryExists(const std::string&) override { return false; }
   DirectoryListing listDirectory(const std::string&) override { return {}; }
 };
 

@@ -156,6 +156,11 @@ HostDrives PosixFileSystem::drives() {
   return HostDrives{'C', {HostDrive{'C', "/", cwd ? std::string(cwd.get()) : std::string()}}};
 }
 
+bool PosixFileSystem::entryExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
   DirectoryListing listing;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);

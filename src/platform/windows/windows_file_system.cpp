@@ -138,6 +138,22 @@ HostDrives WindowsFileSystem::drives() {
   return host;
 }
 
+// Only an entry's own (long) name counts: the short name that the system
+// may also give it is matched after the program's own DOS names, never
+// before.
+bool WindowsFileSystem::entryExists(const std::string& path) {
+  const std::wstring system = systemPath(path);
+  if (system.find_first_of(L"*?") != std::wstring::npos) return false;
+  WIN32_FIND_DATAW found;
+  const HANDLE search =
+      FindFirstFileExW(system.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  const std::size_t slash = system.find_last_of(L'\\');
+  const std::wstring wanted = system.substr(slash + 1);
+  return CompareStringOrdinal(found.cFileName, -1, wanted.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 DirectoryListing WindowsFileSystem::listDirectory(const std::string& path) {
   DirectoryListing listing;
   std::wstring pattern = systemPath(path);

@@ -19,6 +19,7 @@ class WindowsFileSystem : public FileSystem {
   TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
                          std::size_t count) override;
   HostDrives drives() override;
+  bool entryExists(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override;
 };
 
