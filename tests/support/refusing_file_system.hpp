@@ -4,14 +4,14 @@
 #include <set>
 #include <string>
 
-#include "platform/linux/posix_file_system.hpp"
+#include "support/host_file_system.hpp"
 
 namespace pelmora::testing {
 
 // The real file system, but opens of the listed kinds of access are refused
 // as a file that may not be written would refuse them for a user who does
 // not own it (tests run as root, for whom permission bits mean nothing).
-class RefusingFileSystem : public PosixFileSystem {
+class RefusingFileSystem : public HostFileSystem {
  public:
   std::set<Access> refused;
   SysError refusal = SysError::AccessDenied;
@@ -25,17 +25,17 @@ class RefusingFileSystem : public PosixFileSystem {
     ++opens;
     if (onOpen) onOpen();
     if (refused.count(access)) return OpenResult{refusal, NoFileHandle};
-    return PosixFileSystem::open(path, access);
+    return HostFileSystem::open(path, access);
   }
   TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
                         std::size_t count) override {
     ++reads;
-    return PosixFileSystem::readAt(handle, offset, into, count);
+    return HostFileSystem::readAt(handle, offset, into, count);
   }
   TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
                          std::size_t count) override {
     ++writes;
-    return PosixFileSystem::writeAt(handle, offset, bytes, count);
+    return HostFileSystem::writeAt(handle, offset, bytes, count);
   }
 };
 

@@ -142,8 +142,9 @@ HostDrives WindowsFileSystem::drives() {
 // may also give it is matched after the program's own DOS names, never
 // before.
 bool WindowsFileSystem::entryExists(const std::string& path) {
+  // A pattern would find other entries than the one named.
+  if (path.find_first_of("*?") != std::string::npos) return false;
   const std::wstring system = systemPath(path);
-  if (system.find_first_of(L"*?") != std::wstring::npos) return false;
   WIN32_FIND_DATAW found;
   const HANDLE search =
       FindFirstFileExW(system.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
