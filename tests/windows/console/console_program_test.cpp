@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "console_session.hpp"
+#include "support/temp_folder.hpp"
+
+namespace pelmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::filesystem::path Program = PELMORA_PROGRAM;
+
+std::string bytesOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::wstring MenuPrompt = L"What is your choice? ";
+const std::wstring TrapMessage =
+    L"An error has occured.  Please consult PELMORA.TXT for more\n"
+    L"information on how to resolve this problem.";
+
+class ConsoleProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { map = folder.copyMap("islands.pud", "isl.pud"); }
+
+  TempFolder folder;
+  std::string map;
+  ConsoleSession session{Program, folder.path()};
+};
+
+TEST_F(ConsoleProgram, TheWholeJobOnARealMap) {
+  ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
+  EXPECT_EQ(session.text(),
+            L"Pelmora v1.0\n"
+            L"Written by the Pelmora developers\n"
+            L"Copyright (c) 2026 the Pelmora developers.  All rights reserved.\n"
+            L"\n"
+            L"Main Menu\n"
+            L"\n"
+            L"(1) Change Terrain Type\n"
+            L"(2) Quit Program\n"
+            L"\n"
+            L"What is your choice?\n");
+  const std::string before = bytesOf(map);
+  session.type(L"1\r");
+  ASSERT_TRUE(session.waitFor(L"Enter the name of the PUD file to change: ")) << session.text();
+  session.type(L"isl.pud\r");
+  ASSERT_TRUE(session.waitFor(L"What type of terrain do you want? ")) << session.text();
+  EXPECT_NE(session.text().find(L"The current terrain type is Winter."), std::wstring::npos)
+      << session.text();
+  session.type(L"4\r");
+  ASSERT_TRUE(session.waitFor(L"Terrain successfully changed to Swampland!")) << session.text();
+  EXPECT_EQ(session.exitStatus(), 0);
+
+  std::string expected = before;
+  expected[106] = 3;
+  EXPECT_EQ(bytesOf(map), expected);
+}
+
+// What the end must give back, as a new console has it: keys read as lines
+// with echo and Ctrl-C as an interruption, and a visible cursor.
+constexpr DWORD LineModes = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
+
+TEST_F(ConsoleProgram, QuittingLeavesTheScreenAndGivesTheConsoleBack) {
+  ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
+  const DWORD foundModes = LineModes;  // a new console's
+  // While the program reads keys, they come one by one and unechoed.
+  EXPECT_EQ(session.inputMode() & LineModes, 0u);
+  session.type(L"2\r");
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.inputMode() & LineModes, foundModes);
+  EXPECT_TRUE(session.cursor().bVisible);
+  // The last screen stays as it was, the reply included.
+  EXPECT_NE(session.text().find(L"What is your choice? 2"), std::wstring::npos) << session.text();
+}
+
+TEST_F(ConsoleProgram, CtrlCAsAKeyEndsWithBreakAndAKeyWait) {
+  ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
+  session.type(L"ab");
+  session.press('C', 3, LEFT_CTRL_PRESSED);
+  ASSERT_TRUE(session.waitFor(L"What is your choice? ab*Break*\nHit any key to return to system"))
+      << session.text();
+  EXPECT_EQ(session.exitStatus(300ms), -1);  // waiting for the key
+  session.press(VK_SHIFT, 0, SHIFT_PRESSED);
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.text().find(TrapMessage), std::wstring::npos);
+  EXPECT_EQ(session.inputMode() & LineModes, LineModes);
+}
+
+TEST_F(ConsoleProgram, CtrlBreakEmptiesTheQueueAndEndsAtThePrompt) {
+  ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
+  session.type(L"1");
+  session.press(VK_CANCEL, 3, RIGHT_CTRL_PRESSED);
+  ASSERT_TRUE(session.waitFor(L"What is your choice? 1*Break*")) << session.text();
+  ASSERT_TRUE(session.waitFor(L"Hit any key to return to system")) << session.text();
+  // A key in the short delay after the message is thrown away; the one
+  // after it ends the program.
+  session.type(L"x");
+  EXPECT_EQ(session.exitStatus(600ms), -1);
+  session.type(L"x");
+  EXPECT_EQ(session.exitStatus(), 0);
+}
+
+TEST_F(ConsoleProgram, AModifierAloneEndsThePause) {
+  ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
+  session.type(L"7\r");
+  ASSERT_TRUE(session.waitFor(L"Invalid option!")) << session.text();
+  const auto pressed = std::chrono::steady_clock::now();
+  session.hold(VK_CONTROL, LEFT_CTRL_PRESSED);
+  session.release(VK_CONTROL);
+  // The menu is back well before the two seconds are over, and the Ctrl key
+  // typed nothing into its reply.
+  ASSERT_TRUE(session.waitFor(L"Main Menu", 1500ms)) << session.text();
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1500ms);
+  ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
+  session.type(L"2\r");
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_NE(session.text().find(L"What is your choice? 2"), std::wstring::npos) << session.text();
+}
+
+TEST_F(ConsoleProgram, EditingKeysByTheirVirtualKeyCodes) {
+  ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
+  // Esc with the character 0, as wine's console gives it, still erases the
+  // line; Ctrl-Backspace types the character 127.
+  session.type(L"xyz");
+  session.press(VK_ESCAPE, 0);
+  session.type(L"1");
+  session.press(VK_BACK, 127, LEFT_CTRL_PRESSED);
+  session.press(VK_LEFT);
+  session.press(VK_DELETE);
+  session.press(VK_RETURN, L'\r');
+  ASSERT_TRUE(session.waitFor(L"Enter the name of the PUD file to change: ")) << session.text();
+  session.type(L"none.pud\r");
+  ASSERT_TRUE(session.waitFor(TrapMessage)) << session.text();
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.lines().front(), L"An error has occured.  Please consult PELMORA.TXT for more");
+}
+
+}  // namespace
+}  // namespace pelmora::testing
