@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "console_session.hpp"
 #include "support/temp_folder.hpp"
@@ -142,6 +143,41 @@ TEST_F(ConsoleProgram, EditingKeysByTheirVirtualKeyCodes) {
   ASSERT_TRUE(session.waitFor(TrapMessage)) << session.text();
   EXPECT_EQ(session.exitStatus(), 0);
   EXPECT_EQ(session.lines().front(), L"An error has occured.  Please consult PELMORA.TXT for more");
+}
+
+// Ctrl-C that the console turns into a control event (as wine's does in a
+// terminal, and Windows' with processed input) is queued like the key.
+TEST_F(ConsoleProgram, CtrlCAsAControlEventEndsWithBreak) {
+  ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
+  session.type(L"ab");
+  ASSERT_TRUE(session.waitFor(L"What is your choice? ab")) << session.text();
+  // The driver shares the console, so it must not end on the event itself.
+  SetConsoleCtrlHandler(nullptr, TRUE);
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  ASSERT_TRUE(session.waitFor(L"What is your choice? ab*Break*\nHit any key to return to system"))
+      << session.text();
+  SetConsoleCtrlHandler(nullptr, FALSE);
+  std::this_thread::sleep_for(500ms);
+  session.press(VK_SPACE, L' ');
+  EXPECT_EQ(session.exitStatus(), 0);
+}
+
+// The cursor shows the mode: an underline in overwrite mode, half the cell
+// in insert mode; it is given back as found at the end.
+TEST_F(ConsoleProgram, TheCursorShowsTheModeAndTheLabelLineComesAndGoes) {
+  ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
+  const DWORD overwrite = session.cursor().dwSize;
+  EXPECT_TRUE(session.cursor().bVisible);
+  session.press(VK_INSERT);
+  session.press('T', 20, LEFT_CTRL_PRESSED);
+  ASSERT_TRUE(session.waitFor(L"1       2       3")) << session.text();
+  EXPECT_GT(session.cursor().dwSize, overwrite);
+  EXPECT_EQ(session.lines().at(24),
+            L"1       2       3       4       5       6       7       8       9       10");
+  session.type(L"2\r");
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.lines().at(24), L"");  // the end takes the label line away
+  EXPECT_TRUE(session.cursor().bVisible);
 }
 
 }  // namespace
