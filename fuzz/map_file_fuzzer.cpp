@@ -217,7 +217,7 @@ class Session {
       return;
     }
     FUZZ_CHECK(!wasOpen && number >= 1 && number <= 255 && files_.isOpen(number));
-    if (name.file == File::Created) contents_.try_emplace(File::Created);
+    FUZZ_CHECK(name.file != File::Created);  // no open makes a file
     Opened opened{name.file, false, false, update};
     if (update && (contents_.count(name.file) || name.file == File::Null)) {
       const std::optional<Access> access = updateAccess();
@@ -357,7 +357,7 @@ void checkTerrain(FuzzedDataProvider& input) {
   FileService files(system);
   files.OpenForUpdate(path, MapFile);
   const TerrainWords found = readTerrainWords(files, MapFile);
-  writeTerrain(files, MapFile, found, type);
+  writeTerrain(files, MapFile, path, found, type);
   files.Close(MapFile);
   const std::string after = readFile(path);
 

@@ -1,5 +1,6 @@
 #include "console/console.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,7 +44,9 @@ void Console::printLine(std::string_view text) {
     present();
     return;
   }
-  const auto room = static_cast<std::size_t>(screen_.width() - stream_.column() + 1);
+  // A column past the width (a long prompt on a narrow screen) leaves no
+  // room at all, rather than a negative amount.
+  const auto room = static_cast<std::size_t>(std::max(0, screen_.width() - stream_.column() + 1));
   if (text.size() > room && stream_.column() != 1) stream_.lineBreak();
   stream_.write(text);
   stream_.lineBreak();

@@ -19,7 +19,9 @@ class KeyboardSource : public KeySource {
 
 // Standard input that is not the console: each byte is the key that types
 // that character. The break key still counts, since it is queued on the
-// keyboard whatever standard input is.
+// keyboard whatever standard input is; the streams come back without a byte
+// when a key is pressed, so that the break is read at once even while the
+// input sends nothing.
 class RedirectedInputSource : public KeySource {
  public:
   RedirectedInputSource(StandardStreams& streams, Keyboard& keyboard)

@@ -2,13 +2,29 @@
 
 namespace pelmora {
 
+StreamOutput::StreamOutput(StandardStreams& streams) : streams_(streams) {
+  pending_.reserve(Capacity);
+}
+
+// Input that is refused without end (a pipe of letters that never ends a
+// reply) beeps without end: what is gathered goes out whenever it would pass
+// the capacity, so that memory stays the same however long that goes on.
+void StreamOutput::append(std::string_view bytes) {
+  if (pending_.size() + bytes.size() > Capacity) flush();
+  if (bytes.size() > Capacity) {
+    streams_.writeOutput(bytes);
+    return;
+  }
+  pending_ += bytes;
+}
+
 void StreamOutput::write(std::string_view text) {
-  pending_ += text;
+  append(text);
   column_ += static_cast<int>(text.size());
 }
 
 void StreamOutput::lineBreak() {
-  pending_ += "\r\n";
+  append("\r\n");
   column_ = 1;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,18 +12,23 @@ namespace pelmora {
 // the characters unchanged, each line ended by carriage return and line feed,
 // and no wrapping. The column only serves the fit rule of printing. Text is
 // gathered and handed on once per console operation, so that a printed line
-// and its line break reach a pipe in one write.
+// and its line break reach a pipe in one write; never more than `Capacity`
+// bytes are held back.
 class StreamOutput {
  public:
-  explicit StreamOutput(StandardStreams& streams) : streams_(streams) {}
+  static constexpr std::size_t Capacity = 4096;
+
+  explicit StreamOutput(StandardStreams& streams);
 
   int column() const { return column_; }
   void write(std::string_view text);
   void lineBreak();
-  void bell() { pending_ += '\a'; }
+  void bell() { append("\a"); }
   void flush();
 
  private:
+  void append(std::string_view bytes);
+
   StandardStreams& streams_;
   int column_ = 1;
   std::string pending_;

@@ -33,7 +33,7 @@ void TerrainChangeDialogue(Console& console, FileService& files) {
     const std::string reply =
         console.readReply("What type of terrain do you want", PromptForm::Question);
     if (const std::optional<TerrainTexts> chosen = terrainForReply(reply)) {
-      writeTerrain(files, MapFile, found, chosen->type);
+      writeTerrain(files, MapFile, name, found, chosen->type);
       console.printLine("");
       std::string success = "Terrain successfully changed to ";
       success += chosen->name;

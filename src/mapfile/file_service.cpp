@@ -86,12 +86,27 @@ void FileService::OpenForCheck(std::string_view name, int number) {
 void FileService::OpenForUpdate(std::string_view name, int number) {
   const OpenTarget target = prepareOpen(name, number);
   if (target.device) checkDeviceOpen(*target.device, true);
-  addEntry(number, Mode::Update, openForUpdate(target.hostPath), target);
+  const OpenResult opened = openForUpdate(target.hostPath);
+  holdAgainstOtherRuns(opened);
+  addEntry(number, Mode::Update, opened, target);
 }
 
+// Two runs on one map at once could each write a word the other did not
+// choose: the map is held from this open to its close, and a run that finds
+// it held fails as a lock violation.
+void FileService::holdAgainstOtherRuns(const OpenResult& opened) {
+  if (opened.characterDevice) return;
+  const SysError locked = files_.lockExclusive(opened.handle);
+  if (locked == SysError::None) return;
+  files_.close(opened.handle);
+  fail(refusedAccess(locked, false));
+}
+
+// The existence check came just before; a file that is gone by now is not
+// made anew, as an empty file with one byte in it would be no map.
 OpenResult FileService::openForUpdate(const std::string& path) {
   OpenResult opened = files_.open(path, Access::ReadWrite);
-  if (opened.error == SysError::FileNotFound) return createAndReopen(path);
+  if (opened.error == SysError::FileNotFound) fail(FailureKind::FileNotFound);
   if (accessDenied(opened.error)) {
     // A file that may only be read still opens; the refusal then comes at
     // the first write.
@@ -102,27 +117,6 @@ OpenResult FileService::openForUpdate(const std::string& path) {
     if (accessDenied(opened.error)) fail(refusedAccess(opened.error, false));
   }
   if (opened.error != SysError::None) failOpen(opened.error, FailureKind::PathFileAccessError);
-  return opened;
-}
-
-OpenResult FileService::createAndReopen(const std::string& path) {
-  const OpenResult created = files_.create(path);
-  if (created.error != SysError::None) {
-    switch (created.error) {
-      case SysError::DirectoryFull:
-        fail(FailureKind::TooManyFiles);
-      case SysError::FileNotFound:
-        fail(FailureKind::FileNotFound);
-      default:
-        failOpen(created.error, FailureKind::PathFileAccessError);
-    }
-  }
-  files_.close(created.handle);
-  const OpenResult opened = files_.open(path, Access::ReadWrite);
-  if (opened.error != SysError::None) {
-    if (accessDenied(opened.error)) fail(refusedAccess(opened.error, false));
-    failOpen(opened.error, FailureKind::PathFileAccessError);
-  }
   return opened;
 }
 
@@ -141,11 +135,24 @@ std::size_t FileService::ReadAt(int number, std::int32_t position, std::uint8_t*
   if (offset + static_cast<std::int64_t>(count) > std::numeric_limits<std::int32_t>::max()) {
     fail(FailureKind::BadRecordNumber);
   }
-  const TransferResult read =
-      files_.readAt(entry.handle, entry.characterDevice ? -1 : offset, area, count);
-  if (read.error != SysError::None) failTransfer(read.error, entry.characterDevice);
-  const std::size_t held = std::min(read.count, count);
+  const std::size_t held = readInto(entry, offset, area, count);
   std::fill(area + held, area + count, std::uint8_t{0});
+  return held;
+}
+
+// A file system may hand back fewer bytes than asked without the file having
+// ended (a network or user-space file system); only a read of none is the
+// end. A device gives what it has in one read, and the rest reads as zero.
+std::size_t FileService::readInto(const Entry& entry, std::int64_t offset, std::uint8_t* area,
+                                  std::size_t count) {
+  std::size_t held = 0;
+  while (held < count) {
+    const std::int64_t at = entry.characterDevice ? -1 : offset + static_cast<std::int64_t>(held);
+    const TransferResult read = files_.readAt(entry.handle, at, area + held, count - held);
+    if (read.error != SysError::None) failTransfer(read.error, entry.characterDevice);
+    held += std::min(read.count, count - held);
+    if (read.count == 0 || entry.characterDevice) break;
+  }
   return held;
 }
 

@@ -23,8 +23,9 @@ class FileService {
 
   // Opens an existing file for reading only; never creates one.
   void OpenForCheck(std::string_view name, int number);
-  // Opens for reading and writing, falling back to writing only and then
-  // reading only when access is denied; creates a missing file.
+  // Opens an existing file for reading and writing, falling back to writing
+  // only and then reading only when access is denied; never creates one. The
+  // file is held against other updates until it is closed.
   void OpenForUpdate(std::string_view name, int number);
   // Reads `count` bytes at `position`; bytes past the end of the file read
   // as zero. Returns how many bytes the file itself held, for a caller that
@@ -48,8 +49,10 @@ class FileService {
   OpenTarget prepareOpen(std::string_view name, int number);
   void addEntry(int number, Mode mode, const OpenResult& opened, const OpenTarget& target);
   OpenResult openForUpdate(const std::string& path);
-  OpenResult createAndReopen(const std::string& path);
+  void holdAgainstOtherRuns(const OpenResult& opened);
   Entry& updateEntry(int number, std::int32_t position);
+  std::size_t readInto(const Entry& entry, std::int64_t offset, std::uint8_t* area,
+                       std::size_t count);
 
   FileSystem& files_;
   std::map<int, Entry> table_;

@@ -66,6 +66,13 @@ struct HostDrives {
   std::vector<HostDrive> drives;
 };
 
+enum class EntryKind : std::uint8_t { Regular, Directory, Other };
+
+struct EntryStatus {
+  SysError error = SysError::None;
+  EntryKind kind = EntryKind::Other;
+};
+
 struct DirectoryListing {
   SysError error = SysError::None;
   std::vector<std::string> names;  // host spelling, "." and ".." left out
@@ -78,10 +85,15 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  // Opens an existing file; never creates one. What cannot serve as a file
+  // of bytes and could keep a read waiting for ever (a directory, a FIFO, a
+  // socket, a terminal) is refused as AccessDenied.
   virtual OpenResult open(const std::string& path, Access access) = 0;
-  // Creates an empty ordinary file; fails if it cannot.
-  virtual OpenResult create(const std::string& path) = 0;
   virtual SysError close(FileHandle handle) = 0;
+  // Holds the file against every other handle that asks for the same, until
+  // the handle is closed: SharingViolation when another holds it already. A
+  // file system that keeps no such locks holds nothing, and says None.
+  virtual SysError lockExclusive(FileHandle handle) = 0;
   // Switches a character device to raw transfer.
   virtual SysError setRawDevice(FileHandle handle) = 0;
   // offset < 0 reads at the device's own position (character devices).
@@ -97,6 +109,9 @@ class FileSystem {
   // listing the folder (which may be too large to list, or may not be read).
   virtual bool entryExists(const std::string& path) = 0;
   virtual DirectoryListing listDirectory(const std::string& path) = 0;
+  // What a path names, symbolic links followed, found without opening it:
+  // opening a FIFO or a device can block or act on the device.
+  virtual EntryStatus status(const std::string& path) = 0;
 };
 
 }  // namespace pelmora

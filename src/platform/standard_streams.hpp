@@ -14,7 +14,7 @@ class StandardStreams {
   virtual bool inputIsConsole() const = 0;
   virtual bool outputIsConsole() const = 0;
   // The next byte of standard input; nothing once it has ended, or when a
-  // signal came first (then inputEnded() says which).
+  // signal or a key press came first (then inputEnded() says which).
   virtual std::optional<std::uint8_t> readInputByte() = 0;
   virtual bool inputEnded() const = 0;
   // Errors are ignored: output that cannot be delivered is not noticed.

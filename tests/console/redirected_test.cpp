@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,23 @@ TEST_F(RedirectedOutput, FitRuleCountsTheStreamColumn) {
   console.printLine(std::string(10, 'y'));  // fits exactly; the stream never wraps
   EXPECT_EQ(fake.streams.output, std::string(70, 'p') + "\r\n" + std::string(11, 'x') + "\r\n" +
                                      std::string(70, 'p') + std::string(10, 'y') + "\r\n");
+}
+
+// A prompt longer than the screen is wide leaves the stream column past the
+// width: there is no room left at all, and the next printed line starts on a
+// line of its own, while an empty one just ends the line.
+class NarrowRedirectedOutput : public testing::ConsoleTest {
+ protected:
+  NarrowRedirectedOutput() : ConsoleTest(20, 25, {.output = true}) {}
+};
+
+TEST_F(NarrowRedirectedOutput, FitRuleHasNoRoomPastTheWidth) {
+  const std::string prompt = "Enter the name of the PUD file to change: ";
+  console.writeText(prompt);
+  console.printLine("An error");
+  console.writeText(prompt);
+  console.printLine("");
+  EXPECT_EQ(fake.streams.output, prompt + "\r\nAn error\r\n" + prompt + "\r\n");
 }
 
 TEST_F(RedirectedOutput, PromptIsOutBeforeTheReplyIsTypedAndTheReplyFollowsIt) {
@@ -80,6 +98,23 @@ TEST_F(RedirectedInput, RefusedKeyWritesTheBellToTheOutput) {
   EXPECT_EQ(replyFrom("1\a2\r"), "12");  // Ctrl-G is refused with a beep
   EXPECT_EQ(fake.streams.output, "? \a12\r\n");
   EXPECT_EQ(fake.display.bells(), 0);
+}
+
+// Input that never ends a reply keeps being refused once the line is full
+// (one bell for each group of keys that does not fit); the bells go out as
+// they come, in writes of bounded size, rather than piling up until the reply
+// ends.
+TEST_F(RedirectedInput, EndlessRefusedKeysAreWrittenAsTheyComeInBoundedWrites) {
+  constexpr std::size_t Refused = 100'000;
+  const std::string line(255, 'x');
+  EXPECT_EQ(replyFrom(line + std::string(Refused, 'x') + "\r"), line);
+  std::size_t largest = 0;
+  for (const std::string& write : fake.streams.writes) largest = std::max(largest, write.size());
+  EXPECT_LE(largest, StreamOutput::Capacity);
+  const std::string& out = fake.streams.output;
+  EXPECT_EQ(static_cast<std::size_t>(std::count(out.begin(), out.end(), '\a')),
+            Refused / KeyGroupSize);
+  EXPECT_TRUE(out.starts_with("? \a") && out.ends_with("\a" + line + "\r\n"));
 }
 
 TEST_F(RedirectedInput, EndOfInputInsideAReplyIsAFailure) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "dialogue_fixture.hpp"
 
@@ -55,17 +56,16 @@ TEST_P(EachTerrain, ReportsTheWordAndWritesOnlyTheLowByte) {
   EXPECT_FALSE(files.isOpen(MapFile));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Words, EachTerrain,
-    ::testing::Values(TerrainCase{0, 0, "Forest.", "4", 3, "Swampland!"},
-                      TerrainCase{1, 0, "Winter.", "3", 2, "Wasteland!"},
-                      TerrainCase{2, 0, "Wasteland.", "2", 1, "Winter!"},
-                      TerrainCase{3, 0, "Swampland.", "1", 0, "Forest!"},
-                      TerrainCase{2, 0, "Wasteland.", "3", 2, "Wasteland!"},
-                      TerrainCase{1, 1, "unknown.", "1", 0, "Forest!"},
-                      TerrainCase{0xFF, 0xFF, "unknown.", "2", 1, "Winter!"},
-                      TerrainCase{4, 0, "unknown.", "3", 2, "Wasteland!"},
-                      TerrainCase{0, 3, "unknown.", "1", 0, "Forest!"}));
+INSTANTIATE_TEST_SUITE_P(Words, EachTerrain,
+                         ::testing::Values(TerrainCase{0, 0, "Forest.", "4", 3, "Swampland!"},
+                                           TerrainCase{1, 0, "Winter.", "3", 2, "Wasteland!"},
+                                           TerrainCase{2, 0, "Wasteland.", "2", 1, "Winter!"},
+                                           TerrainCase{3, 0, "Swampland.", "1", 0, "Forest!"},
+                                           TerrainCase{2, 0, "Wasteland.", "3", 2, "Wasteland!"},
+                                           TerrainCase{1, 1, "unknown.", "1", 0, "Forest!"},
+                                           TerrainCase{0xFF, 0xFF, "unknown.", "2", 1, "Winter!"},
+                                           TerrainCase{4, 0, "unknown.", "3", 2, "Wasteland!"},
+                                           TerrainCase{0, 3, "unknown.", "1", 0, "Forest!"}));
 
 TEST_F(TerrainChange, FileNamePromptFollowsTheMenuAfterAnEmptyLine) {
   const std::string path = folder.write("map.pud", mapWithWord(0, 0));
@@ -193,6 +193,45 @@ TEST_F(ExpansionWord, SwampMapIsReportedByItsSecondWordAndChangedToWinter) {
   EXPECT_EQ(after[116], '\x01');
   EXPECT_EQ(diffOffsets(bytes, after), "106 116 ");
 }
+
+// The ERAX word is written first; when the write of the ERA word then fails,
+// the ERAX word is put back, so that the failed change leaves the map as it
+// was. A disk-full failure closes the map, which is opened again for it.
+// Only when the put-back fails too does the map keep the new ERAX word.
+struct SecondWriteCase {
+  const char* name;
+  std::map<int, SysError> failing;
+  bool putBack;
+};
+
+class SecondWriteFails : public TerrainChange,
+                         public ::testing::WithParamInterface<SecondWriteCase> {};
+
+TEST_P(SecondWriteFails, PutsTheFirstWordBack) {
+  const std::string path = copyOfCrisscross(folder);
+  std::string before = readFile(path);
+  before[106] = 2;
+  before[116] = 3;
+  folder.write("criss.pud", before);
+  system.failingWrites = GetParam().failing;
+  EXPECT_EQ(change(path, "2"), TrapMessage);
+  std::string expected = before;
+  if (!GetParam().putBack) expected[116] = 1;
+  EXPECT_EQ(diffOffsets(expected, readFile(path)), "");
+  EXPECT_EQ(system.writes, 3);
+  EXPECT_FALSE(files.isOpen(MapFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SecondWriteFails,
+    ::testing::Values(SecondWriteCase{"DeviceError", {{2, SysError::DeviceError}}, true},
+                      SecondWriteCase{"DiskFull", {{2, SysError::NoSpace}}, true},
+                      SecondWriteCase{"PutBackFailsToo",
+                                      {{2, SysError::DeviceError}, {3, SysError::DeviceError}},
+                                      false}),
+    [](const ::testing::TestParamInfo<SecondWriteCase>& info) {
+      return std::string(info.param.name);
+    });
 
 class MapWithoutTheHeader : public TerrainChange,
                             public ::testing::WithParamInterface<std::string> {};

@@ -2,25 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "console/run_time_failure.hpp"
+#include "support/fault_mount.hpp"
 #include "support/refusing_file_system.hpp"
 #include "support/temp_folder.hpp"
 
 namespace pelmora {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::readFile;
 
-#define EXPECT_FAILURE(statement, expected)                         \
-  do {                                                              \
-    try {                                                           \
-      statement;                                                    \
-      ADD_FAILURE() << #statement " did not fail";                  \
-    } catch (const RunTimeFailure& failure) {                       \
+#define EXPECT_FAILURE(statement, expected)                            \
+  do {                                                                 \
+    try {                                                              \
+      statement;                                                       \
+      ADD_FAILURE() << #statement " did not fail";                     \
+    } catch (const RunTimeFailure& failure) {                          \
       EXPECT_EQ(failure.kind(), expected) << describe(failure.kind()); \
-    }                                                               \
+    }                                                                  \
   } while (false)
 
 class FileServiceTest : public ::testing::Test {
@@ -112,11 +127,16 @@ TEST_F(FileServiceTest, MissingFilesAndPaths) {
                  FailureKind::PathFileAccessError);
 }
 
-TEST_F(FileServiceTest, UpdateOpenCreatesAMissingFile) {
-  files.OpenForUpdate(folder.file("new.pud"), 3);
-  // Created under its resolved spelling.
-  EXPECT_TRUE(std::filesystem::exists(folder.file("NEW.PUD")));
-  EXPECT_EQ(std::filesystem::file_size(folder.file("NEW.PUD")), 0u);
+// The update open comes right after the existence check; a file removed in
+// between is not made anew.
+TEST_F(FileServiceTest, UpdateOpenOfAFileRemovedAfterTheCheckFailsAndCreatesNothing) {
+  const std::string path = folder.write("gone.pud", std::string(200, '\x01'));
+  files.OpenForCheck(path, MapFile);
+  files.Close(MapFile);
+  std::filesystem::remove(path);
+  EXPECT_FAILURE(files.OpenForUpdate(path, MapFile), FailureKind::FileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(files.isOpen(MapFile));
 }
 
 TEST_F(FileServiceTest, NumbersNamesPositionsAndModes) {
@@ -165,6 +185,98 @@ TEST_F(FileServiceTest, ShortWriteClosesTheFileAndFails) {
   openMap("/dev/full");
   EXPECT_FAILURE(files.WriteAt(MapFile, 107, "\x03"), FailureKind::DeviceIoError);
   EXPECT_FALSE(files.isOpen(MapFile));
+}
+
+// Things that are no map and would wait for ever, for a writer or for a
+// keyboard, are refused at the open, without waiting. Should the open wait
+// all the same, a writer comes after a while, so that the test fails rather
+// than hangs.
+TEST_F(FileServiceTest, FifosTerminalsAndSocketsAreRefusedAtOnce) {
+  const std::string fifo = folder.file("fifo.pud");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(10ms);
+    if (done) return;
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FAILURE(files.OpenForCheck(fifo, MapFile), FailureKind::PathFileAccessError);
+  EXPECT_FAILURE(files.OpenForUpdate(fifo, MapFile), FailureKind::PathFileAccessError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "the open waited for a writer";
+  done = true;
+  writer.join();
+
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  EXPECT_FAILURE(files.OpenForCheck(terminal, MapFile), FailureKind::PathFileAccessError);
+  EXPECT_FAILURE(files.OpenForUpdate(terminal, MapFile), FailureKind::PathFileAccessError);
+  ::close(master);
+
+  const std::string socketPath = folder.file("sock.pud");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_FAILURE(files.OpenForCheck(socketPath, MapFile), FailureKind::PathFileAccessError);
+  EXPECT_FAILURE(files.OpenForUpdate(socketPath, MapFile), FailureKind::PathFileAccessError);
+  ::close(sock);
+  EXPECT_FALSE(files.isOpen(MapFile));
+}
+
+// Two runs on one map: the second finds it held from the update open to the
+// close, as a lock violation; the existence check is not held up.
+TEST_F(FileServiceTest, UpdateOpenHoldsTheMapAgainstAnotherUpdateUntilTheClose) {
+  const std::string path = folder.write("shared.pud", std::string(200, '\x00'));
+  testing::RefusingFileSystem otherSystem;
+  FileService other{otherSystem};
+  openMap(path);
+  other.OpenForCheck(path, MapFile);
+  other.Close(MapFile);
+  EXPECT_FAILURE(other.OpenForUpdate(path, MapFile), FailureKind::PermissionDenied);
+  EXPECT_FALSE(other.isOpen(MapFile));
+  files.Close(MapFile);
+  other.OpenForUpdate(path, MapFile);
+
+  // A map that may only be read is held all the same.
+  system.refused = {Access::ReadWrite, Access::WriteOnly};
+  EXPECT_FAILURE(files.OpenForUpdate(path, MapFile), FailureKind::PermissionDenied);
+  other.Close(MapFile);
+  files.OpenForUpdate(path, MapFile);
+  otherSystem.refused = {Access::ReadWrite, Access::WriteOnly};
+  EXPECT_FAILURE(other.OpenForUpdate(path, MapFile), FailureKind::PermissionDenied);
+}
+
+// A file system whose reads come back short (here 4 bytes a read, on the
+// tests' FUSE file system): the area is filled all the same, and only bytes
+// past the end of the file read as zero.
+TEST(FileServiceOnShortReads, AreaIsFilledUpToTheEndOfTheFile) {
+  if (auto why = testing::fuseMissing()) GTEST_SKIP() << *why;
+  testing::TempFolder folder;
+  testing::FaultMount mount(folder.path() / "backing", folder.path() / "mnt", {"--short-reads=4"});
+  if (mount.failure()) GTEST_SKIP() << *mount.failure();
+  std::string bytes(118, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i);
+  std::ofstream(folder.path() / "backing" / "map.pud", std::ios::binary) << bytes;
+  const std::string path = (folder.path() / "mnt" / "map.pud").string();
+
+  testing::RefusingFileSystem system;
+  FileService files{system};
+  files.OpenForCheck(path, MapFile);
+  files.Close(MapFile);
+  files.OpenForUpdate(path, MapFile);
+  std::array<std::uint8_t, 16> area{};
+  area.fill(0xAA);
+  EXPECT_EQ(files.ReadAt(MapFile, 107, area.data(), area.size()), 12u);
+  for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(area[i], 106 + i) << i;
+  for (std::size_t i = 12; i < 16; ++i) EXPECT_EQ(area[i], 0) << i;
+  EXPECT_GE(system.reads, 3);
+  files.Close(MapFile);
 }
 
 }  // namespace

@@ -177,9 +177,9 @@ TEST_F(TypedNames, AMissingFileOrPathIsToldApart) {
   EXPECT_EQ(folderHolds(), std::set<std::string>{"map.pud"});
 }
 
-TEST_F(TypedNames, AMissingFileIsCreatedUnderItsResolvedName) {
-  files.OpenForUpdate("new.pud", MapFile);
-  EXPECT_EQ(folderHolds(), std::set<std::string>{"NEW.PUD"});
+TEST_F(TypedNames, AMissingFileIsCreatedUnderNoName) {
+  EXPECT_EQ(failureOf([&] { files.OpenForUpdate("new.pud", MapFile); }), FailureKind::FileNotFound);
+  EXPECT_TRUE(folderHolds().empty());
 }
 
 TEST_F(TypedNames, RefusedNamesFailAndCreateNothing) {

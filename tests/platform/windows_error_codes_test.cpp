@@ -9,36 +9,34 @@ namespace {
 
 struct Case {
   std::uint32_t code;
-  SysError opening;
-  SysError creating;
+  SysError error;
 };
 
 // The codes Windows (and wine) give for the refusals a map file can meet.
 TEST(WindowsErrorCodes, EachCodeIsItsRefusal) {
   const std::vector<Case> cases = {
-      {0, SysError::None, SysError::None},
-      {2, SysError::FileNotFound, SysError::FileNotFound},
-      {3, SysError::PathNotFound, SysError::PathNotFound},
-      {15, SysError::PathNotFound, SysError::PathNotFound},  // no such drive
-      {5, SysError::AccessDenied, SysError::AccessDenied},
-      {32, SysError::SharingViolation, SysError::SharingViolation},
-      {33, SysError::SharingViolation, SysError::SharingViolation},  // a lock
-      {19, SysError::WriteProtected, SysError::WriteProtected},
-      {21, SysError::NotReady, SysError::NotReady},
-      {23, SysError::DeviceError, SysError::DeviceError},
-      {31, SysError::DeviceError, SysError::DeviceError},
-      {112, SysError::NoSpace, SysError::DirectoryFull},
-      {39, SysError::NoSpace, SysError::DirectoryFull},
-      {82, SysError::DirectoryFull, SysError::DirectoryFull},
-      {4, SysError::TooManyOpenFiles, SysError::TooManyOpenFiles},
-      {8, SysError::OutOfMemory, SysError::OutOfMemory},
-      {206, SysError::NameTooLong, SysError::NameTooLong},
-      {80, SysError::Other, SysError::Other},   // the file came into being meanwhile
-      {131, SysError::Other, SysError::Other},  // a negative seek
+      {0, SysError::None},
+      {2, SysError::FileNotFound},
+      {3, SysError::PathNotFound},
+      {15, SysError::PathNotFound},  // no such drive
+      {5, SysError::AccessDenied},
+      {32, SysError::SharingViolation},
+      {33, SysError::SharingViolation},  // a lock
+      {19, SysError::WriteProtected},
+      {21, SysError::NotReady},
+      {23, SysError::DeviceError},
+      {31, SysError::DeviceError},
+      {112, SysError::NoSpace},
+      {39, SysError::NoSpace},
+      {82, SysError::DirectoryFull},
+      {4, SysError::TooManyOpenFiles},
+      {8, SysError::OutOfMemory},
+      {206, SysError::NameTooLong},
+      {80, SysError::Other},   // a file that already exists
+      {131, SysError::Other},  // a negative seek
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(sysErrorOf(c.code, false), c.opening) << "code " << c.code;
-    EXPECT_EQ(sysErrorOf(c.code, true), c.creating) << "code " << c.code << " creating";
+    EXPECT_EQ(sysErrorOf(c.code), c.error) << "code " << c.code;
   }
 }
 

@@ -137,8 +137,8 @@ class FakeProcess : public Process {
 class UnusedFileSystem : public FileSystem {
  public:
   OpenResult open(const std::string&, Access) override { return {SysError::Other, NoFileHandle}; }
-  OpenResult create(const std::string&) override { return {SysError::Other, NoFileHandle}; }
   SysError close(FileHandle) override { return SysError::None; }
+  SysError lockExclusive(FileHandle) override { return SysError::None; }
   SysError setRawDevice(FileHandle) override { return SysError::None; }
   TransferResult readAt(FileHandle, std::int64_t, std::uint8_t*, std::size_t) override {
     return {SysError::Other, 0};
@@ -149,6 +149,7 @@ class UnusedFileSystem : public FileSystem {
   HostDrives drives() override { return HostDrives{'C', {HostDrive{'C', "/", "/"}}}; }
   bool entryExists(const std::string&) override { return false; }
   DirectoryListing listDirectory(const std::string&) override { return {}; }
+  EntryStatus status(const std::string&) override { return {SysError::Other}; }
 };
 
 // Everything the console needs, faked, with an optional real file system.

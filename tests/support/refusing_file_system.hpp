@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -10,7 +11,8 @@ namespace pelmora::testing {
 
 // The real file system, but opens of the listed kinds of access are refused
 // as a file that may not be written would refuse them for a user who does
-// not own it (tests run as root, for whom permission bits mean nothing).
+// not own it (tests run as root, for whom permission bits mean nothing), and
+// the listed writes fail.
 class RefusingFileSystem : public HostFileSystem {
  public:
   std::set<Access> refused;
@@ -18,6 +20,8 @@ class RefusingFileSystem : public HostFileSystem {
   int opens = 0;
   int reads = 0;
   int writes = 0;
+  // Writes that fail, by their number counted from 1, and how.
+  std::map<int, SysError> failingWrites;
 
   std::function<void()> onOpen;
 
@@ -35,6 +39,9 @@ class RefusingFileSystem : public HostFileSystem {
   TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
                          std::size_t count) override {
     ++writes;
+    if (const auto failing = failingWrites.find(writes); failing != failingWrites.end()) {
+      return TransferResult{failing->second, 0};
+    }
     return HostFileSystem::writeAt(handle, offset, bytes, count);
   }
 };

@@ -38,17 +38,19 @@ class WindowsFiles : public ::testing::Test {
 TEST_F(WindowsFiles, DeviceNamesInsideAFolderAreFiles) {
   for (const std::string name : {"NUL", "con.pud", "AUX", "com1.txt", "nul.txt"}) {
     SCOPED_TRACE(name);
-    const OpenResult created = files.create(at(name));
-    ASSERT_EQ(created.error, SysError::None) << name;
-    EXPECT_FALSE(created.characterDevice) << name;
+    const HANDLE made = CreateFileW(systemPath(at(name)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+    EXPECT_EQ(files.status(at(name)).kind, EntryKind::Regular);
+    const OpenResult opened = files.open(at(name), Access::ReadWrite);
+    ASSERT_EQ(opened.error, SysError::None);
+    EXPECT_FALSE(opened.characterDevice);
     const std::uint8_t bytes[] = {'o', 'k'};
-    EXPECT_EQ(files.writeAt(created.handle, 0, bytes, 2).count, 2u) << name;
-    files.close(created.handle);
-    const OpenResult opened = files.open(at(name), Access::ReadOnly);
-    ASSERT_EQ(opened.error, SysError::None) << name;
+    EXPECT_EQ(files.writeAt(opened.handle, 0, bytes, 2).count, 2u);
     std::uint8_t back[2] = {};
-    EXPECT_EQ(files.readAt(opened.handle, 0, back, 2).count, 2u) << name;
-    EXPECT_EQ(back[1], 'k') << name;
+    EXPECT_EQ(files.readAt(opened.handle, 0, back, 2).count, 2u);
+    EXPECT_EQ(back[1], 'k');
     files.close(opened.handle);
   }
   const DirectoryListing listing = files.listDirectory(hostForm(folder.path()));
@@ -64,7 +66,8 @@ TEST_F(WindowsFiles, RefusalsAreTheirKinds) {
   EXPECT_EQ(files.open(at("none.pud"), Access::ReadOnly).error, SysError::FileNotFound);
   EXPECT_EQ(files.open(at("nodir/none.pud"), Access::ReadOnly).error, SysError::PathNotFound);
   EXPECT_EQ(files.open(hostForm(folder.path()), Access::ReadOnly).error, SysError::AccessDenied);
-  EXPECT_EQ(files.create(at("map.pud")).error, SysError::Other);
+  EXPECT_EQ(files.status(at("none.pud")).error, SysError::FileNotFound);
+  EXPECT_EQ(files.status(hostForm(folder.path())).kind, EntryKind::Directory);
 
   // Held by another open that shares nothing: a sharing violation, which the
   // file service tells apart from a plain denial.
@@ -78,6 +81,22 @@ TEST_F(WindowsFiles, RefusalsAreTheirKinds) {
   CloseHandle(held);
   service.OpenForUpdate(at("map.pud"), MapFile);
   service.Close(MapFile);
+}
+
+// The lock holds off another copy of the program, not other readers.
+TEST_F(WindowsFiles, TheLockBarsOnlyAnotherLock) {
+  folder.write("map.pud", std::string(200, 'a'));
+  const OpenResult first = files.open(at("map.pud"), Access::ReadWrite);
+  const OpenResult second = files.open(at("map.pud"), Access::ReadWrite);
+  ASSERT_EQ(first.error, SysError::None);
+  ASSERT_EQ(second.error, SysError::None);
+  EXPECT_EQ(files.lockExclusive(first.handle), SysError::None);
+  EXPECT_EQ(files.lockExclusive(second.handle), SysError::SharingViolation);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(files.readAt(second.handle, 106, &byte, 1).count, 1u);
+  files.close(first.handle);
+  EXPECT_EQ(files.lockExclusive(second.handle), SysError::None);
+  files.close(second.handle);
 }
 
 TEST_F(WindowsFiles, ReadsAndWritesArePositioned) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +29,11 @@ bool parentExists(const std::string& path) {
 //   EACCES, EPERM, EISDIR  access denied (EBADF too: a write through a read-only handle)
 //   ETXTBSY, EBUSY, EAGAIN a sharing or lock violation
 //   EROFS                  write-protected medium
-//   ENOSPC, EDQUOT         no room: no directory entry when creating, disk full when writing
+//   ENOSPC, EDQUOT         no room: disk full
+//   EFBIG                  past the file-size limit: disk full
 //   EMFILE, ENFILE         out of handles
 //   EIO                    device error;  ENXIO, ENODEV, ENOMEDIUM  not ready
-SysError fromErrno(int error, const std::string& path, bool creating) {
+SysError fromErrno(int error, const std::string& path) {
   switch (error) {
     case ENOENT:
       return parentExists(path) ? SysError::FileNotFound : SysError::PathNotFound;
@@ -51,7 +53,8 @@ SysError fromErrno(int error, const std::string& path, bool creating) {
       return SysError::WriteProtected;
     case ENOSPC:
     case EDQUOT:
-      return creating ? SysError::DirectoryFull : SysError::NoSpace;
+    case EFBIG:
+      return SysError::NoSpace;
     case EMFILE:
     case ENFILE:
       return SysError::TooManyOpenFiles;
@@ -70,8 +73,10 @@ SysError fromErrno(int error, const std::string& path, bool creating) {
   }
 }
 
+// Without blocking, so that a FIFO with no writer or a serial port with no
+// carrier cannot hold the open up; what such a thing is, is told right after.
 int openFlags(Access access) {
-  const int common = O_CLOEXEC | O_NOCTTY;
+  const int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   switch (access) {
     case Access::ReadOnly:
       return O_RDONLY | common;
@@ -83,45 +88,65 @@ int openFlags(Access access) {
   return O_RDONLY | common;
 }
 
-template <typename Call>
-ssize_t retryOnSignal(Call call) {
-  ssize_t n;
-  do {
-    n = call();
-  } while (n < 0 && errno == EINTR);
-  return n;
+// A FIFO or a socket gives bytes only while some other program sends them,
+// and a terminal only while someone types: none can serve as a map, and a
+// read from one could wait for ever. A directory opens for reading here, but
+// it is no file of bytes either. All are refused as the open of a thing that
+// may not be read.
+bool cannotServeAsAFile(int fd, const struct stat& st) {
+  if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return true;
+  return S_ISCHR(st.st_mode) && ::isatty(fd) == 1;
+}
+
+// An open that fails with ENXIO may have met a socket (which never opens) or
+// a FIFO without a reader (opened for writing without blocking).
+bool isFifoOrSocket(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 }  // namespace
 
+template <typename Call>
+auto PosixFileSystem::restartAfterSignal(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+    if (onInterrupted_) onInterrupted_();
+  }
+}
+
 OpenResult PosixFileSystem::open(const std::string& path, Access access) {
-  const int fd =
-      static_cast<int>(retryOnSignal([&] { return ::open(path.c_str(), openFlags(access)); }));
-  if (fd < 0) return OpenResult{fromErrno(errno, path, false), NoFileHandle};
-  // A directory opens for reading here, but it is no file to read bytes
-  // from: refuse it as the open of any other thing that may not be read.
+  const int fd = restartAfterSignal([&] { return ::open(path.c_str(), openFlags(access)); });
+  if (fd < 0) {
+    if (errno == ENXIO && isFifoOrSocket(path)) return OpenResult{SysError::AccessDenied, NoFileHandle};
+    return OpenResult{fromErrno(errno, path), NoFileHandle};
+  }
   struct stat st {};
   const bool known = ::fstat(fd, &st) == 0;
-  if (known && S_ISDIR(st.st_mode)) {
+  if (known && cannotServeAsAFile(fd, st)) {
     ::close(fd);
     return OpenResult{SysError::AccessDenied, NoFileHandle};
   }
+  // Other devices keep their own way of waiting for data.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return OpenResult{SysError::None, fd, known && S_ISCHR(st.st_mode)};
-}
-
-OpenResult PosixFileSystem::create(const std::string& path) {
-  const int fd = static_cast<int>(retryOnSignal([&] {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  }));
-  if (fd < 0) return OpenResult{fromErrno(errno, path, true), NoFileHandle};
-  return OpenResult{SysError::None, fd};
 }
 
 SysError PosixFileSystem::close(FileHandle handle) {
   // The descriptor is gone even when close reports an error, so it is never
   // retried.
   if (::close(handle) == 0 || errno == EINTR) return SysError::None;
-  return fromErrno(errno, std::string(), false);
+  return fromErrno(errno, std::string());
+}
+
+// An advisory lock: it binds only programs that ask for it too, which is
+// enough to keep two runs of this program from mixing their changes.
+SysError PosixFileSystem::lockExclusive(FileHandle handle) {
+  if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return SysError::None;
+  if (errno == EWOULDBLOCK) return SysError::SharingViolation;
+  return SysError::None;
 }
 
 // Character devices on this system carry bytes unchanged already, but for
@@ -133,19 +158,19 @@ SysError PosixFileSystem::setRawDevice(FileHandle) {
 
 TransferResult PosixFileSystem::readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
                                        std::size_t count) {
-  const ssize_t n = retryOnSignal([&] {
+  const ssize_t n = restartAfterSignal([&] {
     return offset < 0 ? ::read(handle, into, count) : ::pread(handle, into, count, offset);
   });
-  if (n < 0) return TransferResult{fromErrno(errno, std::string(), false), 0};
+  if (n < 0) return TransferResult{fromErrno(errno, std::string()), 0};
   return TransferResult{SysError::None, static_cast<std::size_t>(n)};
 }
 
 TransferResult PosixFileSystem::writeAt(FileHandle handle, std::int64_t offset,
                                         const std::uint8_t* bytes, std::size_t count) {
-  const ssize_t n = retryOnSignal([&] {
+  const ssize_t n = restartAfterSignal([&] {
     return offset < 0 ? ::write(handle, bytes, count) : ::pwrite(handle, bytes, count, offset);
   });
-  if (n < 0) return TransferResult{fromErrno(errno, std::string(), false), 0};
+  if (n < 0) return TransferResult{fromErrno(errno, std::string()), 0};
   return TransferResult{SysError::None, static_cast<std::size_t>(n)};
 }
 
@@ -165,7 +190,7 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
   DirectoryListing listing;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
   if (!dir) {
-    listing.error = fromErrno(errno, path, false);
+    listing.error = fromErrno(errno, path);
     return listing;
   }
   while (const dirent* entry = ::readdir(dir.get())) {
@@ -173,6 +198,14 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
     if (name != "." && name != "..") listing.names.push_back(name);
   }
   return listing;
+}
+
+EntryStatus PosixFileSystem::status(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return EntryStatus{fromErrno(errno, path)};
+  if (S_ISREG(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Regular};
+  if (S_ISDIR(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Directory};
+  return EntryStatus{SysError::None, EntryKind::Other};
 }
 
 }  // namespace pelmora

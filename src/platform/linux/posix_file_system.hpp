@@ -1,16 +1,26 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "platform/file_system.hpp"
 
 namespace pelmora {
 
 // Files through POSIX calls, without buffering of our own: every read and
-// write is one positioned system call.
+// write is one positioned system call. A call that a signal interrupts is
+// made again only after `onInterrupted` has taken the signal in; it throws
+// when the signal asks the program to end, so that a slow file never keeps
+// an end from coming.
 class PosixFileSystem : public FileSystem {
  public:
+  PosixFileSystem() = default;
+  explicit PosixFileSystem(std::function<void()> onInterrupted)
+      : onInterrupted_(std::move(onInterrupted)) {}
+
   OpenResult open(const std::string& path, Access access) override;
-  OpenResult create(const std::string& path) override;
   SysError close(FileHandle handle) override;
+  SysError lockExclusive(FileHandle handle) override;
   SysError setRawDevice(FileHandle handle) override;
   TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
                         std::size_t count) override;
@@ -19,6 +29,13 @@ class PosixFileSystem : public FileSystem {
   HostDrives drives() override;
   bool entryExists(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override;
+  EntryStatus status(const std::string& path) override;
+
+ private:
+  template <typename Call>
+  auto restartAfterSignal(Call call);
+
+  std::function<void()> onInterrupted_;
 };
 
 }  // namespace pelmora

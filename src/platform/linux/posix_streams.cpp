@@ -9,16 +9,22 @@
 
 namespace pelmora {
 
-PosixStreams::PosixStreams(int signalFd, std::function<void()> onSignal)
+PosixStreams::PosixStreams(int signalFd, int keyboardFd, std::function<void()> onSignal)
     : signalFd_(signalFd),
+      // The keyboard is standard input itself when that is the console.
+      keyboardFd_(keyboardFd == STDIN_FILENO ? -1 : keyboardFd),
       onSignal_(std::move(onSignal)),
       inputIsConsole_(::isatty(STDIN_FILENO) == 1),
       outputIsConsole_(::isatty(STDOUT_FILENO) == 1) {}
 
+// poll() leaves out the entries whose descriptor is negative.
 bool PosixStreams::awaitInput() {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalFd_, POLLIN, 0}};
-  const int ready = ::poll(fds, signalFd_ >= 0 ? 2 : 1, -1);
+  pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {signalFd_, POLLIN, 0}, {keyboardFd_, POLLIN, 0}};
+  const int ready = ::poll(fds, 3, -1);
   if (ready > 0 && (fds[1].revents & POLLIN) && onSignal_) onSignal_();
+  // A keyboard that has gone is not watched again; the keyboard itself
+  // tells the hang-up when it is next read.
+  if (ready > 0 && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL))) keyboardFd_ = -1;
   // Input that cannot be polled (an error, a closed descriptor) is read all
   // the same, so that read() tells its end.
   return ready > 0 ? fds[0].revents != 0 : errno != EINTR;

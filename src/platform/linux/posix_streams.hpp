@@ -9,10 +9,12 @@ namespace pelmora {
 
 // Standard input and output on descriptors 0 and 1. A wait for input also
 // watches `signalFd`, so that a signal is answered while input is slow to
-// come: `onSignal` takes it in.
+// come (`onSignal` takes it in), and the keyboard at `keyboardFd`: a key
+// there ends the wait without a byte, so that the break key is read at once
+// however silent the input is.
 class PosixStreams : public StandardStreams {
  public:
-  PosixStreams(int signalFd, std::function<void()> onSignal);
+  PosixStreams(int signalFd, int keyboardFd, std::function<void()> onSignal);
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
   std::optional<std::uint8_t> readInputByte() override;
@@ -24,6 +26,7 @@ class PosixStreams : public StandardStreams {
   bool awaitInput();
 
   int signalFd_;
+  int keyboardFd_;
   std::function<void()> onSignal_;
   bool inputIsConsole_;
   bool outputIsConsole_;

@@ -24,10 +24,12 @@ constexpr char HangUpEvent = 'h';
 constexpr char ContinueEvent = 'c';
 
 // Signals whose default would end the process on the spot: the terminal is
-// put back first, then the signal does what it would have done.
-constexpr int FatalSignals[] = {SIGSEGV, SIGBUS,  SIGILL,    SIGFPE,    SIGABRT, SIGQUIT,
-                                SIGSYS,  SIGTRAP, SIGXCPU,   SIGXFSZ,   SIGUSR1, SIGUSR2,
-                                SIGALRM, SIGPROF, SIGVTALRM, SIGSTKFLT, SIGPWR};
+// put back first, then the signal does what it would have done. SIGXFSZ is
+// not among them: it is ignored, so that a write past the file-size limit
+// fails as a full disk.
+constexpr int FatalSignals[] = {SIGSEGV, SIGBUS,    SIGILL,    SIGFPE,  SIGABRT, SIGQUIT,
+                                SIGSYS,  SIGTRAP,   SIGXCPU,   SIGUSR1, SIGUSR2, SIGALRM,
+                                SIGPROF, SIGVTALRM, SIGSTKFLT, SIGPWR};
 
 void post(char event) {
   const int saved = errno;

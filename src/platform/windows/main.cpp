@@ -1,9 +1,18 @@
 // The program on Windows: the console's pieces wired to the console, the
 // file service and the dialogue.
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <algorithm>
+
+#include <iostream>
 #include <new>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.hpp"
 
 #include "console/console.hpp"
 #include "console/run_time_failure.hpp"
@@ -12,6 +21,7 @@
 #include "platform/windows/console_display.hpp"
 #include "platform/windows/console_keyboard.hpp"
 #include "platform/windows/control_events.hpp"
+#include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_file_system.hpp"
 #include "platform/windows/windows_streams.hpp"
 #include "platform/windows/windows_system.hpp"
@@ -28,13 +38,44 @@ HANDLE consoleHandle(HANDLE standard, const wchar_t* name) {
   return pelmora::isConsole(opened) ? opened : INVALID_HANDLE_VALUE;
 }
 
+// The command-line forms. Paths are handed on with '/' between their parts,
+// the form the program reasons in (the system takes it as well), and the
+// output has the same bytes as on Linux: UTF-8 names, lines ending in a line
+// feed; a console shows UTF-8 for the run and gets its code page back.
+int runWithArguments(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = pelmora::windows::narrowed(argv[i]);
+    std::replace(argument.begin(), argument.end(), '\\', '/');
+    arguments.push_back(argument);
+  }
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  const UINT foundCodePage = GetConsoleOutputCP();
+  const bool console = pelmora::isConsole(GetStdHandle(STD_OUTPUT_HANDLE)) ||
+                       pelmora::isConsole(GetStdHandle(STD_ERROR_HANDLE));
+  if (console) SetConsoleOutputCP(CP_UTF8);
+  pelmora::WindowsFileSystem fileSystem;
+  const int status = pelmora::runCommandLine(arguments, fileSystem, std::cout, std::cerr);
+  std::cout.flush();
+  std::cerr.flush();
+  if (console) SetConsoleOutputCP(foundCodePage);
+  return status;
+}
+
 }  // namespace
 
-int main() {
+// The wide entry: the arguments come as the system has them, in UTF-16,
+// whatever the console's code page.
+int wmain(int argc, wchar_t** argv) {
   using namespace pelmora;
   // No error box of the system's may wait for a key instead of the program:
   // a drive that is not ready fails the open at once.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+
+  // With arguments, a plain command on the standard streams: none of what
+  // follows, which takes over the console, is set up.
+  if (argc > 1) return runWithArguments(argc, argv);
 
   ControlEvents events;
   WindowsStreams streams;

@@ -46,9 +46,8 @@ enum : std::uint32_t {
 //   as the extended error of the old system did)
 //   19 write-protected medium; 21, 1112, 1167, 34 drive not ready
 //   23, 25, 27, 29, 30, 31, 1117 a device error
-//   39, 112 no room: no directory entry when creating, disk full when writing
-//   82 no directory entry could be made; 4 out of handles
-SysError sysErrorOf(std::uint32_t code, bool creating) {
+//   39, 112 disk full; 82 no directory entry could be made; 4 out of handles
+SysError sysErrorOf(std::uint32_t code) {
   switch (code) {
     case 0:
       return SysError::None;
@@ -82,7 +81,7 @@ SysError sysErrorOf(std::uint32_t code, bool creating) {
       return SysError::DeviceError;
     case HandleDiskFull:
     case DiskFull:
-      return creating ? SysError::DirectoryFull : SysError::NoSpace;
+      return SysError::NoSpace;
     case CannotMake:
       return SysError::DirectoryFull;
     case TooManyOpenFiles:

@@ -15,8 +15,8 @@ namespace {
 // Bytes moved by one ReadFile or WriteFile call at most.
 constexpr std::size_t LargestTransfer = 1u << 30;
 
-SysError lastError(bool creating = false) {
-  return windows::sysErrorOf(GetLastError(), creating);
+SysError lastError() {
+  return windows::sysErrorOf(GetLastError());
 }
 
 DWORD desiredAccess(Access access) {
@@ -69,11 +69,39 @@ char currentDriveLetter() {
   return static_cast<char>(letter);
 }
 
+bool hasDotComponent(std::wstring_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(L'\\', start);
+    if (end == std::wstring_view::npos) end = path.size();
+    const std::wstring_view component = path.substr(start, end - start);
+    if (component == L"." || component == L"..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::wstring systemPath(const std::string& path) {
   std::wstring wide = windows::widened(path);
   std::replace(wide.begin(), wide.end(), L'/', L'\\');
+  // A drive alone is its root here: it is what a path at the root is in.
+  if (wide.size() == 2 && wide[1] == L':') wide += L'\\';
+  const bool whole =
+      wide.size() >= 3 && wide[1] == L':' && wide[2] == L'\\' && !hasDotComponent(wide);
+  if (!whole) {
+    // A name given on the command line, relative to the current folder or
+    // with "." and "..": the system makes it whole first.
+    std::wstring full(MAX_PATH * 4, L'\0');
+    const DWORD n =
+        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0 || n >= full.size()) return wide;
+    full.resize(n);
+    // A network path or a device the user named stays as the system has it.
+    if (full.starts_with(L"\\\\")) return full;
+    wide = full;
+  }
   return L"\\\\?\\" + wide;
 }
 
@@ -82,18 +110,35 @@ OpenResult WindowsFileSystem::open(const std::string& path, Access access) {
       CreateFileW(systemPath(path).c_str(), desiredAccess(access), ShareEverything, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return OpenResult{lastError(), NoFileHandle};
-  return OpenResult{SysError::None, handle, GetFileType(handle) == FILE_TYPE_CHAR};
-}
-
-OpenResult WindowsFileSystem::create(const std::string& path) {
-  const HANDLE handle = CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, ShareEverything,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return OpenResult{lastError(true), NoFileHandle};
-  return OpenResult{SysError::None, handle};
+  // A pipe could keep a read waiting for ever: it is no map file.
+  const DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_PIPE) {
+    CloseHandle(handle);
+    return OpenResult{SysError::AccessDenied, NoFileHandle};
+  }
+  return OpenResult{SysError::None, handle, type == FILE_TYPE_CHAR};
 }
 
 SysError WindowsFileSystem::close(FileHandle handle) {
   return CloseHandle(handle) ? SysError::None : lastError();
+}
+
+// One byte far beyond any map's end is locked: another copy of the program
+// that asks for the same is refused, while other programs still read and
+// write the file as before (Windows' locks bar reads and writes of the
+// bytes they cover).
+SysError WindowsFileSystem::lockExclusive(FileHandle handle) {
+  OVERLAPPED at{};
+  at.Offset = 0xFFFFFFFE;
+  at.OffsetHigh = 0x7FFFFFFF;
+  if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    return SysError::None;
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) {
+    return SysError::SharingViolation;
+  }
+  return SysError::None;  // a file system without locks
 }
 
 // A character device reached through a file name (a serial port, say) is
@@ -173,6 +218,17 @@ DirectoryListing WindowsFileSystem::listDirectory(const std::string& path) {
     if (name != L"." && name != L"..") listing.names.push_back(windows::narrowed(name));
   } while (FindNextFileW(search, &found));
   return listing;
+}
+
+EntryStatus WindowsFileSystem::status(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data)) {
+    return EntryStatus{lastError()};
+  }
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return EntryStatus{SysError::None, EntryKind::Directory};
+  }
+  return EntryStatus{SysError::None, EntryKind::Regular};
 }
 
 }  // namespace pelmora

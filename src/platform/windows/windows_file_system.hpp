@@ -11,8 +11,8 @@ namespace pelmora {
 class WindowsFileSystem : public FileSystem {
  public:
   OpenResult open(const std::string& path, Access access) override;
-  OpenResult create(const std::string& path) override;
   SysError close(FileHandle handle) override;
+  SysError lockExclusive(FileHandle handle) override;
   SysError setRawDevice(FileHandle handle) override;
   TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
                         std::size_t count) override;
@@ -21,6 +21,7 @@ class WindowsFileSystem : public FileSystem {
   HostDrives drives() override;
   bool entryExists(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override;
+  EntryStatus status(const std::string& path) override;
 };
 
 // The system's form of a host path: "C:/Games/MAP.PUD" is

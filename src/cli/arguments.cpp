@@ -1,0 +1,148 @@
+#include "cli/arguments.hpp"
+
+#include <optional>
+#include <string_view>
+
+#include "cli/terrain_argument.hpp"
+
+namespace pelmora {
+
+namespace {
+
+class Reader {
+ public:
+  explicit Reader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+  Command read() {
+    for (next_ = 0; next_ < arguments_.size() && !done();) {
+      const std::string& argument = arguments_[next_++];
+      if (optionsEnded_ || argument == "-" || argument.empty() || argument[0] != '-') {
+        command_.paths.push_back(argument);
+      } else if (argument == "--") {
+        optionsEnded_ = true;
+      } else if (argument.starts_with("--")) {
+        longOption(std::string_view(argument).substr(2));
+      } else {
+        shortOptions(std::string_view(argument).substr(1));
+      }
+    }
+    if (!done()) finish();
+    return command_;
+  }
+
+ private:
+  bool done() const { return ended_; }
+
+  void longOption(std::string_view option) {
+    const std::size_t equals = option.find('=');
+    const std::string_view name = option.substr(0, equals);
+    const std::optional<std::string_view> attached =
+        equals == std::string_view::npos
+            ? std::nullopt
+            : std::optional<std::string_view>(option.substr(equals + 1));
+    if (name == "terrain") {
+      if (attached) return terrain(*attached);
+      if (next_ == arguments_.size()) return usage("option '--terrain' requires an argument");
+      return terrain(arguments_[next_++]);
+    }
+    const std::optional<Action> flag = flagNamed(name);
+    if (!flag) return usage("unrecognized option '--" + std::string(name) + "'");
+    if (attached) return usage("option '--" + std::string(name) + "' doesn't allow an argument");
+    setFlag(*flag);
+  }
+
+  // Short options may share one argument ("-lV"); -t takes the rest of it
+  // as its TYPE, or else the next argument.
+  void shortOptions(std::string_view letters) {
+    for (std::size_t i = 0; i < letters.size() && !done(); ++i) {
+      const char letter = letters[i];
+      if (letter == 't') {
+        if (i + 1 < letters.size()) return terrain(letters.substr(i + 1));
+        if (next_ == arguments_.size()) return usage("option requires an argument -- 't'");
+        return terrain(arguments_[next_++]);
+      }
+      const std::optional<Action> flag = flagLettered(letter);
+      if (!flag) return usage(std::string("invalid option -- '") + letter + "'");
+      setFlag(*flag);
+    }
+  }
+
+  static std::optional<Action> flagNamed(std::string_view name) {
+    if (name == "list") return Action::List;
+    if (name == "help") return Action::Help;
+    if (name == "version") return Action::Version;
+    return std::nullopt;
+  }
+
+  static std::optional<Action> flagLettered(char letter) {
+    switch (letter) {
+      case 'l':
+        return Action::List;
+      case 'h':
+        return Action::Help;
+      case 'V':
+        return Action::Version;
+      default:
+        return std::nullopt;
+    }
+  }
+
+  void setFlag(Action flag) {
+    if (flag == Action::List) {
+      listing_ = true;
+      return;
+    }
+    command_.action = flag;
+    ended_ = true;
+  }
+
+  void terrain(std::string_view type) {
+    const std::optional<TerrainType> chosen = terrainArgument(type);
+    if (!chosen) {
+      return usage("invalid terrain type '" + std::string(type) +
+                   "': use forest, winter, wasteland, swampland or 1 to 4");
+    }
+    // A write command that names two terrains asks for nothing clear.
+    if (terrain_ && *terrain_ != *chosen) return usage("two different terrain types given");
+    terrain_ = chosen;
+  }
+
+  void usage(std::string problem) {
+    command_.action = Action::UsageError;
+    command_.problem = std::move(problem);
+    ended_ = true;
+  }
+
+  void finish() {
+    if (listing_ && terrain_) return usage("--list and --terrain cannot be used together");
+    if (listing_) {
+      command_.action = Action::List;
+      return;
+    }
+    if (!terrain_) return usage("no action given: use --list or --terrain=TYPE");
+    if (command_.paths.empty()) return usage("no map file given to --terrain");
+    command_.action = Action::ChangeTerrain;
+    command_.terrain = *terrain_;
+  }
+
+  const std::vector<std::string>& arguments_;
+  std::size_t next_ = 0;
+  bool optionsEnded_ = false;
+  bool ended_ = false;
+  bool listing_ = false;
+  std::optional<TerrainType> terrain_;
+  Command command_;
+};
+
+}  // namespace
+
+Command parseArguments(const std::vector<std::string>& arguments) {
+  Command command = Reader(arguments).read();
+  // A usage error or a help is no request to act on any path.
+  if (command.action != Action::List && command.action != Action::ChangeTerrain) {
+    command.paths.clear();
+  }
+  return command;
+}
+
+}  // namespace pelmora

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dialogue/terrain_type.hpp"
+
+namespace pelmora {
+
+enum class Action { List, ChangeTerrain, Help, Version, UsageError };
+
+// What the command line asks for.
+struct Command {
+  Action action = Action::UsageError;
+  TerrainType terrain = TerrainType::Forest;  // for Action::ChangeTerrain
+  std::vector<std::string> paths;             // host paths, in the order given
+  std::string problem;                        // for Action::UsageError
+};
+
+// Reads the arguments after the program's name, left to right as the usual
+// option rules have them: options and paths may be mixed, "--" ends the
+// options, -t and --terrain take the next argument or an attached one, and
+// --help or --version ends the reading where it stands.
+Command parseArguments(const std::vector<std::string>& arguments);
+
+}  // namespace pelmora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.hpp"
+
+namespace pelmora {
+
+// The exit statuses of the command-line forms.
+inline constexpr int AllDone = 0;
+inline constexpr int SomeFailed = 1;
+inline constexpr int UsageError = 2;
+
+// Pelmora run with arguments: a small command that lists maps or changes
+// them, with its results on `out` and its complaints on `err`, and never a
+// word to the terminal. Returns the exit status.
+int runCommandLine(const std::vector<std::string>& arguments, FileSystem& files, std::ostream& out,
+                   std::ostream& err);
+
+}  // namespace pelmora

@@ -1,0 +1,160 @@
+#include "cli/map_listing.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "cli/host_file.hpp"
+#include "cli/map_terrain.hpp"
+#include "cli/path_failure.hpp"
+#include "mapfile/code_page_text.hpp"
+#include "mapfile/dos_names.hpp"
+
+namespace pelmora {
+
+namespace {
+
+// The widest DOS name (8.3) and the widest terrain column ("not a map").
+constexpr std::size_t DosNameWidth = 12;
+constexpr std::size_t TerrainWidth = 9;
+constexpr std::string_view NotAMap = "not a map";
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool namedAsMap(const std::string& name) {
+  constexpr std::string_view Extension = ".pud";
+  if (name.size() < Extension.size()) return false;
+  return std::equal(Extension.begin(), Extension.end(), name.end() - Extension.size(),
+                    [](char e, char c) { return e == lowerAscii(c); });
+}
+
+// The parent folder and the entry's own name; "." stands for a name alone.
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+  return folder.ends_with('/') ? folder + name : folder + '/' + name;
+}
+
+class Lister {
+ public:
+  Lister(FileSystem& files, std::ostream& out, std::ostream& err)
+      : files_(files), out_(out), err_(err) {}
+
+  bool list(const std::vector<std::string>& paths) {
+    if (paths.empty()) {
+      guarded(".", [&] { listFolder(".", std::nullopt); });
+    }
+    for (const std::string& path : paths) {
+      guarded(path, [&] { listPath(path); });
+    }
+    return allRead_;
+  }
+
+ private:
+  template <typename Work>
+  void guarded(const std::string& path, Work work) {
+    try {
+      work();
+    } catch (const PathFailure& failure) {
+      reportFailure(err_, path, failure);
+      allRead_ = false;
+    }
+  }
+
+  void listPath(const std::string& path) {
+    const EntryStatus status = files_.status(path);
+    if (status.error != SysError::None) throw PathFailure(status.error);
+    if (status.kind == EntryKind::Directory) return listFolder(path, path);
+    const auto [folder, name] = splitPath(path);
+    printLine(dosNameIn(folder, name), terrainOf(path, status.kind == EntryKind::Regular), path);
+  }
+
+  // `given` is the folder as the user wrote it, which prefixes each path;
+  // the working folder listed for no path at all prefixes nothing.
+  void listFolder(const std::string& folder, const std::optional<std::string>& given) {
+    for (const DosNamedEntry& entry : namesIn(folder)) {
+      if (!namedAsMap(entry.hostName)) continue;
+      const std::string path = given ? joined(*given, entry.hostName) : entry.hostName;
+      guarded(path, [&] {
+        const EntryStatus status = files_.status(path);
+        // A link that leads nowhere is no file of the folder to list.
+        if (status.error == SysError::FileNotFound || status.error == SysError::PathNotFound) {
+          return;
+        }
+        if (status.error != SysError::None) throw PathFailure(status.error);
+        if (status.kind != EntryKind::Regular) return;
+        printLine(entry.dosName, terrainOf(path, true), path);
+      });
+    }
+  }
+
+  std::string_view terrainOf(const std::string& path, bool regular) {
+    if (!regular) return NotAMap;
+    HostFile file(files_, path, Access::ReadOnly);
+    const std::optional<MapTerrain> found = readMapTerrain(file);
+    file.close();
+    return found ? terrainName(found->words.word) : NotAMap;
+  }
+
+  // Aliases depend on every entry of the folder, so the whole folder is
+  // named, once for all the paths that lead into it.
+  const std::vector<DosNamedEntry>& namesIn(const std::string& folder) {
+    SysError error = SysError::None;
+    const std::vector<DosNamedEntry>* entries = tryNamesIn(folder, error);
+    if (entries == nullptr) throw PathFailure(error);
+    return *entries;
+  }
+
+  const std::vector<DosNamedEntry>* tryNamesIn(const std::string& folder, SysError& error) {
+    const auto known = named_.find(folder);
+    if (known != named_.end()) return &known->second;
+    DirectoryListing listing = files_.listDirectory(folder);
+    error = listing.error;
+    if (error != SysError::None) return nullptr;
+    return &named_.emplace(folder, dosNamesOf(std::move(listing.names))).first->second;
+  }
+
+  // An entry of a folder that may be entered but not listed is named as it
+  // would be alone there.
+  std::string dosNameIn(const std::string& folder, const std::string& name) {
+    SysError ignored = SysError::None;
+    if (const std::vector<DosNamedEntry>* entries = tryNamesIn(folder, ignored)) {
+      const auto entry = std::ranges::find(*entries, name, &DosNamedEntry::hostName);
+      if (entry != entries->end()) return entry->dosName;
+    }
+    return dosNamesOf({name}).front().dosName;
+  }
+
+  // The DOS name is spelled in code page 437; the terminal shows the host's
+  // spelling of it, which is what the dialogue's prompt takes.
+  void printLine(const std::string& dosName, std::string_view terrain, const std::string& path) {
+    out_ << cp437ToUtf8(padded(dosName, DosNameWidth)) << "  "
+         << padded(std::string(terrain), TerrainWidth) << "  " << path << '\n';
+  }
+
+  FileSystem& files_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::map<std::string, std::vector<DosNamedEntry>> named_;
+  bool allRead_ = true;
+};
+
+}  // namespace
+
+bool listMaps(const std::vector<std::string>& paths, FileSystem& files, std::ostream& out,
+              std::ostream& err) {
+  return Lister(files, out, err).list(paths);
+}
+
+}  // namespace pelmora

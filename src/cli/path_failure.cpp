@@ -1,0 +1,43 @@
+#include "cli/path_failure.hpp"
+
+namespace pelmora {
+
+PathFailure::PathFailure(SysError error) : std::runtime_error(reasonFor(error)) {}
+
+std::string reasonFor(SysError error) {
+  switch (error) {
+    case SysError::None:
+      return "Success";
+    case SysError::FileNotFound:
+    case SysError::PathNotFound:
+      return "No such file or directory";
+    case SysError::AccessDenied:
+      return "Permission denied";
+    case SysError::SharingViolation:
+      return "Device or resource busy";
+    case SysError::DirectoryFull:
+    case SysError::NoSpace:
+      return "No space left on device";
+    case SysError::TooManyOpenFiles:
+      return "Too many open files";
+    case SysError::WriteProtected:
+      return "Read-only file system";
+    case SysError::DeviceError:
+      return "Input/output error";
+    case SysError::NotReady:
+      return "No such device or address";
+    case SysError::NameTooLong:
+      return "File name too long";
+    case SysError::OutOfMemory:
+      return "Cannot allocate memory";
+    case SysError::Other:
+      break;
+  }
+  return "Unknown error";
+}
+
+void reportFailure(std::ostream& err, std::string_view path, const PathFailure& failure) {
+  err << "pelmora: " << path << ": " << failure.what() << '\n';
+}
+
+}  // namespace pelmora

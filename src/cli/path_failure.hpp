@@ -1,0 +1,31 @@
+#pragma once
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.hpp"
+
+namespace pelmora {
+
+// Why one path of a command could not be done, in the words printed after
+// its name. The command goes on with the next path.
+class PathFailure : public std::runtime_error {
+ public:
+  explicit PathFailure(const std::string& reason) : std::runtime_error(reason) {}
+  explicit PathFailure(SysError error);
+};
+
+// The reason printed for a refusal of the system, worded as the C library
+// words it, so that the line reads like those of the usual commands.
+std::string reasonFor(SysError error);
+
+// The reason for a path that is no map: not a regular file, or without the
+// map header.
+inline constexpr const char* NotAMapFile = "not a map file";
+
+// "pelmora: PATH: reason", one line on the error stream.
+void reportFailure(std::ostream& err, std::string_view path, const PathFailure& failure);
+
+}  // namespace pelmora

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dialogue/terrain_type.hpp"
+#include "platform/file_system.hpp"
+
+namespace pelmora {
+
+// Changes every map of `paths` to `type`, in order, writing the same bytes
+// as the dialogue's choice of that type. Each map changed gets a line on
+// `out`; each path refused or failed is left as it was and gets a line on
+// `err`. Returns whether every path was changed.
+bool changeTerrain(const std::vector<std::string>& paths, TerrainType type, FileSystem& files,
+                   std::ostream& out, std::ostream& err);
+
+}  // namespace pelmora

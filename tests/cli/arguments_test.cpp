@@ -1,0 +1,132 @@
+#include "cli/arguments.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pelmora {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+struct ArgumentsCase {
+  std::vector<std::string> arguments;
+  Action action;
+  TerrainType terrain;  // checked for Action::ChangeTerrain
+  Paths paths;
+  std::string problem;  // checked for Action::UsageError
+};
+
+void PrintTo(const ArgumentsCase& c, std::ostream* out) {
+  *out << "pelmora";
+  for (const std::string& a : c.arguments) *out << " '" << a << "'";
+}
+
+class ArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(ArgumentsTest, GiveTheActionOrTheUsageError) {
+  const ArgumentsCase& c = GetParam();
+  const Command command = parseArguments(c.arguments);
+  EXPECT_EQ(command.action, c.action);
+  EXPECT_EQ(command.paths, c.paths);
+  if (c.action == Action::ChangeTerrain) {
+    EXPECT_EQ(command.terrain, c.terrain);
+  }
+  if (c.action == Action::UsageError) {
+    EXPECT_EQ(command.problem, c.problem);
+  }
+}
+
+constexpr Action List = Action::List;
+constexpr Action Change = Action::ChangeTerrain;
+constexpr Action Help = Action::Help;
+constexpr Action Version = Action::Version;
+constexpr Action Usage = Action::UsageError;
+constexpr TerrainType Forest = TerrainType::Forest;
+constexpr TerrainType Winter = TerrainType::Winter;
+constexpr TerrainType Wasteland = TerrainType::Wasteland;
+constexpr TerrainType Swampland = TerrainType::Swampland;
+
+const std::string BadType = "': use forest, winter, wasteland, swampland or 1 to 4";
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ArgumentsTest,
+    ::testing::Values(
+        // The listing, with and without paths, in both spellings.
+        ArgumentsCase{{"--list"}, List, Forest, {}, ""},
+        ArgumentsCase{{"-l"}, List, Forest, {}, ""},
+        ArgumentsCase{
+            {"-l", "maps", "Castle 1 on 1.pud"}, List, Forest, {"maps", "Castle 1 on 1.pud"}, ""},
+        ArgumentsCase{{"maps", "--list"}, List, Forest, {"maps"}, ""},
+        ArgumentsCase{{"-l", "-"}, List, Forest, {"-"}, ""},
+        ArgumentsCase{{"-l", ""}, List, Forest, {""}, ""},
+        // The terrain, by name in any case and by its number in the list.
+        ArgumentsCase{{"--terrain=winter", "a.pud"}, Change, Winter, {"a.pud"}, ""},
+        ArgumentsCase{{"--terrain", "WASTELAND", "a.pud"}, Change, Wasteland, {"a.pud"}, ""},
+        ArgumentsCase{
+            {"-t", "SwampLand", "a.pud", "b.pud"}, Change, Swampland, {"a.pud", "b.pud"}, ""},
+        ArgumentsCase{{"-t1", "a.pud"}, Change, Forest, {"a.pud"}, ""},
+        ArgumentsCase{{"-t", "4", "a.pud"}, Change, Swampland, {"a.pud"}, ""},
+        ArgumentsCase{{"a.pud", "-t", "2"}, Change, Winter, {"a.pud"}, ""},
+        ArgumentsCase{{"-t", "winter", "-t", "Winter", "a.pud"}, Change, Winter, {"a.pud"}, ""},
+        // "--" ends the options: what follows is a path, however it looks.
+        ArgumentsCase{{"-t", "winter", "--", "-l", "--help", "--"},
+                      Change,
+                      Winter,
+                      {"-l", "--help", "--"},
+                      ""},
+        ArgumentsCase{{"-l", "--", "-t"}, List, Forest, {"-t"}, ""},
+        // Help and version, wherever they stand, unless something wrong comes first.
+        ArgumentsCase{{"--help"}, Help, Forest, {}, ""},
+        ArgumentsCase{{"-h"}, Help, Forest, {}, ""},
+        ArgumentsCase{{"--version"}, Version, Forest, {}, ""},
+        ArgumentsCase{{"-V"}, Version, Forest, {}, ""},
+        ArgumentsCase{{"-t", "winter", "a.pud", "--help"}, Help, Forest, {}, ""},
+        ArgumentsCase{{"-lV"}, Version, Forest, {}, ""},
+        ArgumentsCase{{"--help", "--bogus"}, Help, Forest, {}, ""},
+        ArgumentsCase{{"--bogus", "--help"}, Usage, Forest, {}, "unrecognized option '--bogus'"},
+        // Usage errors.
+        ArgumentsCase{
+            {"Twins.pud"}, Usage, Forest, {}, "no action given: use --list or --terrain=TYPE"},
+        ArgumentsCase{{"--"}, Usage, Forest, {}, "no action given: use --list or --terrain=TYPE"},
+        ArgumentsCase{{"-x"}, Usage, Forest, {}, "invalid option -- 'x'"},
+        ArgumentsCase{{"-lx"}, Usage, Forest, {}, "invalid option -- 'x'"},
+        ArgumentsCase{{"--lis"}, Usage, Forest, {}, "unrecognized option '--lis'"},
+        ArgumentsCase{
+            {"--list=maps"}, Usage, Forest, {}, "option '--list' doesn't allow an argument"},
+        ArgumentsCase{
+            {"--version=2"}, Usage, Forest, {}, "option '--version' doesn't allow an argument"},
+        ArgumentsCase{{"-t"}, Usage, Forest, {}, "option requires an argument -- 't'"},
+        ArgumentsCase{{"--terrain"}, Usage, Forest, {}, "option '--terrain' requires an argument"},
+        ArgumentsCase{{"-t", "winter"}, Usage, Forest, {}, "no map file given to --terrain"},
+        ArgumentsCase{
+            {"--terrain=winter", "--"}, Usage, Forest, {}, "no map file given to --terrain"},
+        ArgumentsCase{
+            {"-t", "snow", "a.pud"}, Usage, Forest, {}, "invalid terrain type 'snow" + BadType},
+        ArgumentsCase{{"-t", "0", "a.pud"}, Usage, Forest, {}, "invalid terrain type '0" + BadType},
+        ArgumentsCase{{"-t", "5", "a.pud"}, Usage, Forest, {}, "invalid terrain type '5" + BadType},
+        ArgumentsCase{
+            {"-t", " 1", "a.pud"}, Usage, Forest, {}, "invalid terrain type ' 1" + BadType},
+        ArgumentsCase{{"-t", "forests", "a.pud"},
+                      Usage,
+                      Forest,
+                      {},
+                      "invalid terrain type 'forests" + BadType},
+        ArgumentsCase{
+            {"--terrain=", "a.pud"}, Usage, Forest, {}, "invalid terrain type '" + BadType},
+        ArgumentsCase{
+            {"-t", "--help", "a.pud"}, Usage, Forest, {}, "invalid terrain type '--help" + BadType},
+        ArgumentsCase{{"-t", "winter", "-t", "forest", "a.pud"},
+                      Usage,
+                      Forest,
+                      {},
+                      "two different terrain types given"},
+        ArgumentsCase{{"-l", "-t", "winter", "a.pud"},
+                      Usage,
+                      Forest,
+                      {},
+                      "--list and --terrain cannot be used together"}));
+
+}  // namespace
+}  // namespace pelmora

@@ -1,0 +1,90 @@
+#include "cli/terrain_batch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <sstream>
+
+#include "cli/map_listing.hpp"
+#include "platform/linux/posix_file_system.hpp"
+#include "support/temp_folder.hpp"
+
+namespace pelmora {
+namespace {
+
+using testing::readFile;
+
+// The real file system, with the faults that no real disk here can be made
+// to show on demand: a refused write at one offset, and reads that hand
+// over only a few bytes at a time, as a network or FUSE file system may.
+class FaultyFileSystem : public PosixFileSystem {
+ public:
+  std::optional<std::int64_t> refusedWriteAt;
+  std::size_t bytesPerRead = std::numeric_limits<std::size_t>::max();
+  int writes = 0;
+
+  TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
+                        std::size_t count) override {
+    return PosixFileSystem::readAt(handle, offset, into, std::min(count, bytesPerRead));
+  }
+  TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
+                         std::size_t count) override {
+    ++writes;
+    if (offset == refusedWriteAt) return TransferResult{SysError::DeviceError, 0};
+    return PosixFileSystem::writeAt(handle, offset, bytes, count);
+  }
+};
+
+class TerrainBatch : public ::testing::Test {
+ protected:
+  bool change(const std::string& path, TerrainType type) {
+    return changeTerrain({path}, type, files, out, err);
+  }
+
+  testing::TempFolder folder;
+  FaultyFileSystem files;
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+// crisscross.pud carries an ERAX word at 116 beside its ERA word at 106.
+TEST_F(TerrainBatch, ASwampMapWhoseSecondWriteFailsIsPutBackAsItWas) {
+  const std::string map = folder.copyMap("crisscross.pud");
+  const std::string before = readFile(map);
+  files.refusedWriteAt = 106;
+  EXPECT_FALSE(change(map, TerrainType::Swampland));
+  EXPECT_TRUE(readFile(map) == before);
+  EXPECT_EQ(files.writes, 3);  // 116, 106 refused, 116 put back
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "pelmora: " + map + ": Input/output error\n");
+}
+
+TEST_F(TerrainBatch, APlainMapWhoseWriteFailsIsLeftAsItWas) {
+  const std::string map = folder.copyMap("farscape.pud");
+  const std::string before = readFile(map);
+  files.refusedWriteAt = 106;
+  EXPECT_FALSE(change(map, TerrainType::Winter));
+  EXPECT_TRUE(readFile(map) == before);
+  EXPECT_EQ(err.str(), "pelmora: " + map + ": Input/output error\n");
+}
+
+TEST_F(TerrainBatch, ReadsOfOneByteAtATimeStillFindTheSwampWord) {
+  const std::string map = folder.copyMap("crisscross.pud");
+  std::string expected = readFile(map);
+  expected[116] = 3;
+  expected[106] = 2;
+  files.bytesPerRead = 1;
+  EXPECT_TRUE(change(map, TerrainType::Swampland));
+  EXPECT_TRUE(readFile(map) == expected);
+  EXPECT_EQ(out.str(), map + ": Forest -> Swampland\n");
+
+  std::ostringstream listed;
+  EXPECT_TRUE(listMaps({map}, files, listed, err));
+  EXPECT_TRUE(listed.str().ends_with("  Swampland  " + map + "\n")) << listed.str();
+  EXPECT_EQ(err.str(), "");
+}
+
+}  // namespace
+}  // namespace pelmora

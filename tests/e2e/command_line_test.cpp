@@ -1,0 +1,411 @@
+// The command-line forms as a script runs them: no terminal, real maps in
+// temporary folders, the exit status and both streams checked whole.
+
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/detached_run.hpp"
+#include "e2e/program_fixture.hpp"
+#include "e2e/unique_fd.hpp"
+
+namespace pelmora::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+
+const std::string Usage =
+    "Usage: pelmora\n"
+    "       pelmora --list [PATH...]\n"
+    "       pelmora --terrain=TYPE PATH...\n"
+    "       pelmora --help | --version\n";
+
+// The file's bytes with some of them replaced.
+std::string patched(std::string bytes, std::initializer_list<std::pair<std::size_t, char>> at) {
+  for (const auto& [offset, value] : at) bytes[offset] = value;
+  return bytes;
+}
+
+class CommandLine : public ProgramTest {
+ protected:
+  DetachedRun run(std::vector<std::string> arguments, const fs::path& in = {},
+                  bool unprivileged = false) {
+    DetachedOptions o;
+    o.arguments = std::move(arguments);
+    o.workingDirectory = in.empty() ? folder.path() : in;
+    o.unprivileged = unprivileged;
+    return runDetached(PELMORA_PROGRAM, o);
+  }
+
+  // Writes a map made from a real one, with some of its bytes replaced.
+  std::string writeMap(const std::string& name, const std::string& from,
+                       std::initializer_list<std::pair<std::size_t, char>> at) {
+    return folder.write(name, patched(readFile(std::string(PELMORA_MAPS_DIR) + "/" + from), at));
+  }
+
+  // As the game's own editor writes swamp maps: ERA Wasteland, ERAX Swampland.
+  std::string writeSwampMap(const std::string& name) {
+    return writeMap(name, "crisscross.pud", {{106, 2}, {116, 3}});
+  }
+};
+
+TEST_F(CommandLine, ListsEveryMapOfAFolderWithItsTerrain) {
+  fs::create_directory(folder.path() / "maps");
+  folder.copyMap("farscape.pud", "maps/farscape.pud");
+  folder.copyMap("islands.pud", "maps/islands.pud");
+  writeSwampMap("maps/SWAMP.PUD");
+  // The ERAX word is the one the game reads, over the ERA word.
+  writeMap("maps/ERAX.pud", "crisscross.pud", {{106, 0}, {116, 1}});
+  writeMap("maps/odd.pud", "farscape.pud", {{106, 1}, {107, 1}});
+  folder.write("maps/short.pud", std::string("TYPE\x10\0\0\0WAR2", 12));
+  folder.write("maps/fake.pud", "Not a map, only named like one.\n");
+  folder.write("maps/notes.txt", "notes\n");
+  fs::create_directory(folder.path() / "maps/sub.pud");
+  ASSERT_EQ(::mkfifo(folder.file("maps/pipe.pud").c_str(), 0644), 0);
+  fs::create_symlink("farscape.pud", folder.path() / "maps/link.pud");
+  fs::create_symlink("nowhere.pud", folder.path() / "maps/dangling.pud");
+  folder.write("notes.txt", "notes\n");
+
+  const DetachedRun listed = run({"--list", "maps"});
+  EXPECT_EQ(listed.status, exitedWith(0));
+  EXPECT_EQ(listed.err, "");
+  const std::string lines =
+      "ERAX.PUD      Winter     @ERAX.pud\n"
+      "SWAMP.PUD     Swampland  @SWAMP.PUD\n"
+      "FAKE.PUD      not a map  @fake.pud\n"
+      "FARSCAPE.PUD  Forest     @farscape.pud\n"
+      "ISLANDS.PUD   Winter     @islands.pud\n"
+      "LINK.PUD      Forest     @link.pud\n"
+      "ODD.PUD       unknown    @odd.pud\n"
+      "SHORT.PUD     not a map  @short.pud\n";
+  const auto in = [&](const std::string& prefix) {
+    std::string text = lines;
+    for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, prefix);
+    return text;
+  };
+  EXPECT_EQ(listed.out, in("maps/"));
+
+  // No path: the working folder, each map by its name alone.
+  const DetachedRun here = run({"-l"}, folder.path() / "maps");
+  EXPECT_EQ(here.status, exitedWith(0));
+  EXPECT_EQ(here.out, in(""));
+
+  // Files named one by one, whatever their names, and a path that is not there.
+  const DetachedRun named =
+      run({"-l", "notes.txt", "maps/pipe.pud", "missing.pud", "maps/islands.pud", "maps/"});
+  EXPECT_EQ(named.status, exitedWith(1));
+  EXPECT_EQ(named.err, "pelmora: missing.pud: No such file or directory\n");
+  EXPECT_EQ(named.out,
+            "NOTES.TXT     not a map  notes.txt\n"
+            "PIPE.PUD      not a map  maps/pipe.pud\n"
+            "ISLANDS.PUD   Winter     maps/islands.pud\n" +
+                in("maps/"));
+}
+
+TEST_F(CommandLine, ListsLongNamesByTheDosNamesThatTheDialogueTakes) {
+  fs::create_directory(folder.path() / "pack");
+  for (const char* name :
+       {"Castle 1 on 1.pud", "Circle BNE.pud", "Circle for Two BNE.pud", "(8)farscape2006.pud"}) {
+    folder.copyMap("farscape.pud", std::string("pack/") + name);
+  }
+  writeSwampMap("pack/DANGER.PUD");
+  folder.copyMap("islands.pud", "pack/Watjeland.pud");
+  folder.copyMap("islands.pud", "pack/Fj\xC3\xB6rd.pud");
+
+  const DetachedRun listed = run({"-l"}, folder.path() / "pack");
+  EXPECT_EQ(listed.status, exitedWith(0));
+  EXPECT_EQ(listed.err, "");
+  EXPECT_EQ(listed.out,
+            "(8)FAR~1.PUD  Forest     (8)farscape2006.pud\n"
+            "CASTLE~1.PUD  Forest     Castle 1 on 1.pud\n"
+            "CIRCLE~1.PUD  Forest     Circle BNE.pud\n"
+            "CIRCLE~2.PUD  Forest     Circle for Two BNE.pud\n"
+            "DANGER.PUD    Swampland  DANGER.PUD\n"
+            "FJ\xC3\xB6RD.PUD     Winter     Fj\xC3\xB6rd.pud\n"
+            "WATJEL~1.PUD  Winter     Watjeland.pud\n");
+
+  // A file named alone is named as its folder names it, beside its siblings.
+  const DetachedRun named = run({"--list", "pack/Circle for Two BNE.pud", "pack/Watjeland.pud"});
+  EXPECT_EQ(named.status, exitedWith(0));
+  EXPECT_EQ(named.out,
+            "CIRCLE~2.PUD  Forest     pack/Circle for Two BNE.pud\n"
+            "WATJEL~1.PUD  Winter     pack/Watjeland.pud\n");
+}
+
+// Each DOS name listed, typed at the dialogue's prompt in that folder,
+// changes that map and no other.
+TEST_F(CommandLine, EveryListedNameOpensItsMapInTheDialogue) {
+  const std::vector<std::string> names = {"Castle 1 on 1.pud",
+                                          "Circle BNE.pud",
+                                          "Circle for Two BNE.pud",
+                                          "CIRCLE~1.PUD",
+                                          "(8)farscape2006.pud",
+                                          "Map.pud",
+                                          "map.PUD"};
+  for (const std::string& name : names) copyMap("farscape.pud", name);
+  const std::string forest = readFile(folder.file(names[0]));
+  const std::string winter = patched(forest, {{106, 1}});
+
+  const DetachedRun listed = run({"--list"});
+  ASSERT_EQ(listed.status, exitedWith(0));
+  std::vector<std::pair<std::string, std::string>> lines;  // DOS name, host name
+  for (std::size_t at = 0; at < listed.out.size();) {
+    const std::size_t end = listed.out.find('\n', at);
+    const std::string line = listed.out.substr(at, end - at);
+    lines.emplace_back(line.substr(0, line.find(' ')), line.substr(25));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), names.size()) << listed.out;
+  for (const auto& [dosName, hostName] : lines) {
+    PtyOptions o = options();
+    o.stdinSource = StdinSource::Pipe;
+    o.stdoutFile = folder.path() / "out.txt";
+    start(o);
+    session->writeStdin("1\r\n" + dosName + "\r\n2\r\n");
+    session->closeStdin();
+    expectCleanEnd();
+    for (const std::string& name : names) {
+      EXPECT_TRUE(readFile(folder.file(name)) == (name == hostName ? winter : forest))
+          << dosName << " typed, " << name << " looked at";
+    }
+    fs::copy_file(folder.file(names[0] == hostName ? names[1] : names[0]), folder.file(hostName),
+                  fs::copy_options::overwrite_existing);
+  }
+}
+
+// A folder that may be entered but not listed, as home folders often are.
+TEST_F(CommandLine, MapsInAFolderThatCannotBeListedAreReachedByTheirPaths) {
+  fs::create_directory(folder.path() / "home");
+  const std::string castle = copyMap("farscape.pud", "home/Castle 1 on 1.pud");
+  copyMap("islands.pud", "home/MAP.PUD");
+  fs::permissions(castle, fs::perms(0666));
+  fs::permissions(folder.path() / "home", fs::perms(0711));
+
+  const DetachedRun folderListed = run({"-l", "home"}, {}, true);
+  EXPECT_EQ(folderListed.out, "");
+  if (::geteuid() == 0) {
+    EXPECT_EQ(folderListed.status, exitedWith(1));
+    EXPECT_EQ(folderListed.err, "pelmora: home: Permission denied\n");
+  }
+
+  // Named as each would be alone in its folder, which cannot be seen.
+  const DetachedRun listed = run({"-l", "home/Castle 1 on 1.pud", "home/MAP.PUD"}, {}, true);
+  EXPECT_EQ(listed.status, exitedWith(0));
+  EXPECT_EQ(listed.err, "");
+  EXPECT_EQ(listed.out,
+            "CASTLE~1.PUD  Forest     home/Castle 1 on 1.pud\n"
+            "MAP.PUD       Winter     home/MAP.PUD\n");
+
+  const DetachedRun changed = run({"-t", "wasteland", "home/Castle 1 on 1.pud"}, {}, true);
+  EXPECT_EQ(changed.status, exitedWith(0));
+  EXPECT_EQ(changed.out, "home/Castle 1 on 1.pud: Forest -> Wasteland\n");
+  EXPECT_EQ(readFile(castle)[106], 2);
+}
+
+TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
+  const std::string castle = copyMap("farscape.pud", "Castle 1 on 1.pud");
+  const std::string swamp = writeSwampMap("swamp.pud");
+  const std::string ambush = copyMap("ambush.pud", "ambush.pud");
+  const std::string ice = copyMap("islands.pud", "Ice war.pud");
+  const std::string notes = folder.write("notes.txt", std::string(200, 'n'));
+  const std::string readme = folder.write("README.pud", std::string(200, 'r'));
+  ASSERT_EQ(::mkfifo(folder.file("pipe.pud").c_str(), 0666), 0);
+  fs::create_directory(folder.path() / "maps.pud");
+  for (const std::string& writable : {castle, swamp, ambush, notes}) {
+    fs::permissions(writable, fs::perms(0666));
+  }
+  // Making these writable would not help the one, and would help the other.
+  fs::permissions(readme, fs::perms(0444));
+  fs::permissions(ice, fs::perms(0444));
+  const std::string castleBefore = readFile(castle);
+  const std::string swampBefore = readFile(swamp);
+  const std::string ambushBefore = readFile(ambush);
+  const std::string iceBefore = readFile(ice);
+
+  const DetachedRun changed =
+      run({"-t", "winter", "Castle 1 on 1.pud", "notes.txt", "swamp.pud", "Ice war.pud",
+           "README.pud", "missing.pud", "pipe.pud", "maps.pud", "ambush.pud"},
+          {}, true);
+  EXPECT_EQ(changed.status, exitedWith(1));
+  EXPECT_EQ(changed.out,
+            "Castle 1 on 1.pud: Forest -> Winter\n"
+            "swamp.pud: Swampland -> Winter\n"
+            "ambush.pud: Forest -> Winter\n");
+  EXPECT_EQ(changed.err,
+            "pelmora: notes.txt: not a map file\n"
+            "pelmora: Ice war.pud: Permission denied\n"
+            "pelmora: README.pud: not a map file\n"
+            "pelmora: missing.pud: No such file or directory\n"
+            "pelmora: pipe.pud: not a map file\n"
+            "pelmora: maps.pud: not a map file\n");
+  EXPECT_TRUE(readFile(castle) == patched(castleBefore, {{106, 1}}));
+  EXPECT_TRUE(readFile(swamp) == patched(swampBefore, {{106, 1}, {116, 1}}));
+  EXPECT_TRUE(readFile(ambush) == patched(ambushBefore, {{106, 1}}));
+  EXPECT_TRUE(readFile(ice) == iceBefore);
+  EXPECT_EQ(readFile(notes), std::string(200, 'n'));
+  EXPECT_EQ(readFile(readme), std::string(200, 'r'));
+  EXPECT_FALSE(fs::exists(folder.path() / "missing.pud"));
+
+  // Swampland on a map without the ERAX word: the one word the game reads.
+  const DetachedRun again = run({"--terrain=4", "Castle 1 on 1.pud", "swamp.pud"});
+  EXPECT_EQ(again.status, exitedWith(0));
+  EXPECT_EQ(again.out,
+            "Castle 1 on 1.pud: Winter -> Swampland\n"
+            "swamp.pud: Winter -> Swampland\n");
+  EXPECT_TRUE(readFile(castle) == patched(castleBefore, {{106, 3}}));
+  EXPECT_TRUE(readFile(swamp) == swampBefore);
+}
+
+// Watches a folder for anything that writes: a close after a writing open,
+// a change of bytes or of attributes, a new, removed or renamed entry.
+class WriteWatch {
+ public:
+  explicit WriteWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    watching_ = fd_ && ::inotify_add_watch(fd_.get(), folder.c_str(),
+                                           IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE |
+                                               IN_DELETE | IN_MOVE) >= 0;
+  }
+  bool watching() const { return watching_; }
+  bool sawWrites() const {
+    char events[4096];
+    return ::read(fd_.get(), events, sizeof events) > 0;
+  }
+
+ private:
+  UniqueFd fd_;
+  bool watching_ = false;
+};
+
+TEST_F(CommandLine, ListingOpensNothingForWritingAndChangesNoTime) {
+  std::vector<std::string> maps;
+  for (const char* map : {"farscape.pud", "islands.pud", "crisscross.pud", "ambush.pud"}) {
+    maps.push_back(copyMap(map, map));
+  }
+  maps.push_back(writeSwampMap("swamp.pud"));
+  std::vector<std::string> before;
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  for (const std::string& map : maps) {
+    before.push_back(readFile(map));
+    fs::permissions(map, fs::perms(0444));
+    fs::last_write_time(map, longAgo);
+  }
+
+  const WriteWatch watch(folder.path());
+  ASSERT_TRUE(watch.watching());
+  // As a user who may only read them, which is all a listing needs.
+  const DetachedRun all = run({"--list"}, {}, true);
+  const DetachedRun each = run({"--list", maps[0], maps[4]}, {}, true);
+  EXPECT_EQ(all.status, exitedWith(0));
+  EXPECT_EQ(all.err, "");
+  EXPECT_EQ(each.status, exitedWith(0));
+  EXPECT_EQ(each.out.find("Swampland  " + maps[4] + "\n"), 27 + maps[0].size() + 13);
+  EXPECT_FALSE(watch.sawWrites());
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    EXPECT_TRUE(readFile(maps[i]) == before[i]) << maps[i];
+    EXPECT_EQ(fs::last_write_time(maps[i]), longAgo) << maps[i];
+  }
+}
+
+TEST_F(CommandLine, WritesTheSameBytesAsTheDialogue) {
+  for (const char* map : {"farscape.pud", "islands.pud", "crisscross.pud", "ambush.pud"}) {
+    for (const char reply : {'1', '2', '3', '4'}) {
+      const std::string byDialogue = copyMap(map, "dialogue.pud");
+      const std::string byCommand = copyMap(map, "command.pud");
+      PtyOptions o = options();
+      o.stdinSource = StdinSource::Pipe;
+      o.stdoutFile = folder.path() / "out.txt";
+      start(o);
+      session->writeStdin(std::string("1\r\ndialogue.pud\r\n") + reply + "\r\n");
+      session->closeStdin();
+      expectCleanEnd();
+      const DetachedRun changed = run({"-t", std::string(1, reply), "command.pud"});
+      EXPECT_EQ(changed.status, exitedWith(0));
+      EXPECT_TRUE(readFile(byCommand) == readFile(byDialogue)) << map << ", reply " << reply;
+      fs::remove(byDialogue);
+      fs::remove(byCommand);
+    }
+  }
+}
+
+TEST_F(CommandLine, NothingReachesTheTerminalThatIsThere) {
+  copyMap("farscape.pud", "map.pud");
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--list"}, {"-t", "winter", "map.pud"}, {"--version"}, {"--help"}}) {
+    PtyOptions o = options();
+    o.arguments = arguments;
+    o.stdinSource = StdinSource::File;
+    o.stdinFile = "/dev/null";
+    o.stdoutFile = folder.path() / "out.txt";
+    start(o);
+    expectCleanEnd();
+    EXPECT_EQ(session->output(), "") << arguments[0];
+    EXPECT_NE(readFile(o.stdoutFile), "") << arguments[0];
+  }
+
+  // A usage error on standard error, which is the terminal here: its lines
+  // and nothing else, no clear, no mode, no question.
+  PtyOptions o = options();
+  o.arguments = {"map.pud"};
+  o.stdoutFile = folder.path() / "out.txt";
+  start(o);
+  ASSERT_EQ(session->waitExit(), exitedWith(2));
+  EXPECT_TRUE(sameSettings(session->initialTermios(), session->termiosAfterExit()));
+  std::string expected = "pelmora: no action given: use --list or --terrain=TYPE\n" + Usage;
+  for (std::size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2) {
+    expected.insert(at, "\r");
+  }
+  EXPECT_EQ(session->output(), expected);
+  EXPECT_EQ(readFile(o.stdoutFile), "");
+}
+
+TEST_F(CommandLine, HelpVersionAndUsageErrorsWithTheirStatuses) {
+  const std::string map = copyMap("farscape.pud", "Twins.pud");
+  const std::string before = readFile(map);
+
+  const DetachedRun version = run({"--version"});
+  EXPECT_EQ(version.status, exitedWith(0));
+  EXPECT_EQ(version.out, "pelmora 1.0\n");
+  EXPECT_EQ(version.err, "");
+
+  const DetachedRun help = run({"-h"});
+  EXPECT_EQ(help.status, exitedWith(0));
+  EXPECT_TRUE(help.out.starts_with(Usage + "\n")) << help.out;
+  EXPECT_NE(help.out.find("  -t, --terrain=TYPE"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+
+  const std::vector<std::pair<std::vector<std::string>, std::string>> usageErrors = {
+      {{"Twins.pud"}, "no action given: use --list or --terrain=TYPE"},
+      {{"--bogus", "Twins.pud"}, "unrecognized option '--bogus'"},
+      {{"-t", "Twins.pud"},
+       "invalid terrain type 'Twins.pud': use forest, winter, wasteland, swampland or 1 to 4"},
+      {{"-t", "winter"}, "no map file given to --terrain"},
+  };
+  for (const auto& [arguments, problem] : usageErrors) {
+    const DetachedRun refused = run(arguments);
+    EXPECT_EQ(refused.status, exitedWith(2)) << arguments[0];
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "pelmora: " + problem + "\n" + Usage);
+  }
+  EXPECT_TRUE(readFile(map) == before);
+}
+
+TEST_F(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
+  DetachedOptions o;
+  o.arguments = {"--version"};
+  o.stdoutFile = "/dev/full";
+  const DetachedRun full = runDetached(PELMORA_PROGRAM, o);
+  EXPECT_EQ(full.status, exitedWith(1));
+  EXPECT_EQ(full.err, "pelmora: write error on standard output\n");
+}
+
+}  // namespace
+}  // namespace pelmora::e2e

@@ -1,0 +1,202 @@
+// Map files that fight back: things that are no file, a file system that
+// reads short or fails a write, a map that two runs want at once, a limit on
+// file sizes, and standard descriptors that are closed.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/program_fixture.hpp"
+#include "support/fault_mount.hpp"
+
+namespace pelmora::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string TrapLine1 = "An error has occured.  Please consult PELMORA.TXT for more";
+const std::string TrapLine2 = "information on how to resolve this problem.";
+
+// A map as the expansion's editor writes swamp maps: ERA 2, ERAX 3.
+std::string swampMap() {
+  std::string bytes = readFile(std::string(PELMORA_MAPS_DIR) + "/crisscross.pud");
+  bytes[106] = 2;
+  bytes[116] = 3;
+  return bytes;
+}
+
+// The program started through the shell, which sets things up first
+// (closes descriptors, lowers a limit) and then becomes the program.
+PtyOptions throughShell(PtyOptions o, const std::string& setUp) {
+  o.arguments = {"-c", setUp + " exec \"$0\"", o.program};
+  o.program = "/bin/sh";
+  return o;
+}
+
+TEST_F(ProgramTest, FifoAsTheMapEndsInTheTrapAtOnce) {
+  ASSERT_EQ(::mkfifo(folder.file("FIFO.PUD").c_str(), 0644), 0);
+  start();
+  openMap("FIFO.PUD");
+  ASSERT_TRUE(session->waitForText(TrapLine1));
+  expectCleanEnd();
+  EXPECT_EQ(screen().line(2), TrapLine2);
+}
+
+// Run A waits at the terrain prompt, between its read and its write, while
+// run B tries the same map: B fails, and A's change is the only one made.
+TEST_F(ProgramTest, SecondRunOnAMapInUseFailsAndChangesNothing) {
+  const auto map = copyMap("crisscross.pud", "map.pud");
+  std::string bytes = swampMap();
+  folder.write("map.pud", bytes);
+  start();
+  openMap("map.pud");
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+
+  PtyOptions o = options();
+  o.stdinSource = StdinSource::File;
+  o.stdinFile = folder.write("in.txt", "1\r\nmap.pud\r\n4\r\n");
+  PtySession other(o);
+  ASSERT_TRUE(other.waitForText(TrapLine1));
+  ASSERT_EQ(other.waitExit(), exitedWith(0));
+  EXPECT_TRUE(readFile(map) == bytes);
+
+  session->send("2\r");
+  expectCleanEnd();
+  EXPECT_EQ(screen().line(12), "Terrain successfully changed to Winter!");
+  bytes[106] = 1;
+  bytes[116] = 1;
+  EXPECT_TRUE(readFile(map) == bytes);
+}
+
+// A map that must grow past the limit on file sizes: the write fails as a
+// full disk does, rather than the limit's signal ending the program.
+TEST_F(ProgramTest, FileSizeLimitFailsTheWriteAsAFullDisk) {
+  const std::string bytes(50, '\x01');
+  const auto map = folder.write("small.pud", bytes);
+  start(throughShell(options(), "ulimit -f 0;"));
+  openMap("small.pud");
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+  session->send("2\r");
+  ASSERT_TRUE(session->waitForText(TrapLine1));
+  expectCleanEnd();
+  EXPECT_TRUE(readFile(map) == bytes);
+}
+
+// Closed standard descriptors are opened on /dev/null before anything else,
+// so that nothing the program opens takes their place: input that is closed
+// has ended, output that is closed goes nowhere.
+TEST_F(ProgramTest, ClosedStandardInputHasEnded) {
+  PtyOptions o = options();
+  o.stdoutFile = folder.path() / "out.txt";
+  start(throughShell(o, "exec <&-;"));
+  ASSERT_EQ(session->waitExit(), exitedWith(0));
+  const std::string out = readFile(o.stdoutFile);
+  EXPECT_TRUE(out.ends_with(TrapLine1 + "\r\n" + TrapLine2 + "\r\n")) << out;
+}
+
+TEST_F(ProgramTest, ClosedInputAndOutputEndWithTheTerminalAsItWas) {
+  start(throughShell(options(), "exec <&- >&-;"));
+  expectCleanEnd();
+}
+
+TEST_F(ProgramTest, ClosedStandardErrorIsOpenedOnDevNull) {
+  start(throughShell(options(), "exec 2>&-;"));
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  const std::string fd = "/proc/" + std::to_string(session->pid()) + "/fd/";
+  for (int n : {0, 1, 2}) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(fd + std::to_string(n), error);
+    if (n == 2) {
+      EXPECT_EQ(target, "/dev/null") << error.message();
+    } else {
+      EXPECT_TRUE(target.string().starts_with("/dev/pts/")) << target;
+    }
+  }
+  session->send("2\r");
+  expectCleanEnd();
+}
+
+// The program in a folder of the tests' FUSE file system, which misbehaves
+// as each test asks.
+class OnFaultyFiles : public ProgramTest {
+ protected:
+  void SetUp() override {
+    if (auto why = testing::fuseMissing()) GTEST_SKIP() << *why;
+  }
+  void TearDown() override {
+    session.reset();
+    mount.reset();
+  }
+
+  // Mounts with `faults`, with `bytes` as MAP.PUD in it.
+  void mountWith(const std::vector<std::string>& faults, const std::string& bytes) {
+    std::filesystem::create_directories(folder.path() / "backing");
+    folder.write("backing/MAP.PUD", bytes);
+    mount = std::make_unique<testing::FaultMount>(folder.path() / "backing", folder.path() / "mnt",
+                                                  faults);
+    if (mount->failure()) GTEST_SKIP() << *mount->failure();
+  }
+  PtyOptions options() const {
+    PtyOptions o = ProgramTest::options();
+    o.workingDirectory = folder.path() / "mnt";
+    return o;
+  }
+  std::string map() const { return readFile(folder.file("backing/MAP.PUD")); }
+
+  std::unique_ptr<testing::FaultMount> mount;
+};
+
+TEST_F(OnFaultyFiles, ShortReadsStillShowASwampMap) {
+  std::string bytes = swampMap();
+  mountWith({"--short-reads=4"}, bytes);
+  start(options());
+  openMap("map.pud");
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+  EXPECT_EQ(screen().line(1), "The current terrain type is Swampland.");
+  session->send("2\r");
+  expectCleanEnd();
+  bytes[106] = 1;
+  bytes[116] = 1;
+  EXPECT_TRUE(map() == bytes);
+}
+
+class SecondWriteFails : public OnFaultyFiles, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SecondWriteFails, LeavesTheMapAsItWas) {
+  const std::string bytes = swampMap();
+  mountWith({GetParam()}, bytes);
+  start(options());
+  openMap("map.pud");
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+  session->send("1\r");
+  ASSERT_TRUE(session->waitForText(TrapLine1));
+  expectCleanEnd();
+  EXPECT_TRUE(map() == bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, SecondWriteFails,
+                         ::testing::Values("--fail-writes=2:EIO", "--fail-writes=2:ENOSPC"));
+
+// A read that waits on a slow file system: the first request to end is
+// answered at once, however long the read would go on waiting.
+TEST_F(OnFaultyFiles, TerminateWhileAReadWaitsEndsTheProgram) {
+  mountWith({"--block-reads"}, swampMap());
+  start(options());
+  openMap("map.pud");
+  ASSERT_TRUE(session->waitFor([&] { return screen().line(1).empty(); }, "the cleared screen"));
+  session->pumpFor(300ms);
+  ASSERT_FALSE(session->exited());
+  session->kill(SIGTERM);
+  expectCleanEnd();
+  EXPECT_EQ(screen().line(1), "*Break*");
+}
+
+}  // namespace
+}  // namespace pelmora::e2e

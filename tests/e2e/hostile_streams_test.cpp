@@ -1,0 +1,91 @@
+// Redirected standard input and output under pressure: input that stays
+// silent, input that never ends a reply, a screen narrower than a prompt.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "e2e/program_fixture.hpp"
+
+namespace pelmora::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the process holds in memory now, in kB, as the system counts it.
+long residentKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// Ctrl-C on the keyboard is the break even while redirected input sends
+// nothing at all (`sleep 30 | pelmora`): it ends the program at once.
+TEST_F(ProgramTest, CtrlCWhileRedirectedInputIsSilentBreaksAtOnce) {
+  PtyOptions o = options();
+  o.stdinSource = StdinSource::Pipe;
+  start(o);
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  session->pumpFor(200ms);
+  session->send("\x03");
+  ASSERT_TRUE(session->waitForText("*Break*"));
+  expectCleanEnd();
+  EXPECT_EQ(screen().line(10), "What is your choice? *Break*");
+}
+
+// `yes x | pelmora > log`: a reply that never ends, every key past the
+// line's limit refused with a bell. The bells reach the log as they come,
+// and memory stays where it was.
+TEST_F(ProgramTest, EndlessRefusedInputKeepsMemoryFlat) {
+  const std::string fifo = folder.file("yes.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  FILE* yes = ::popen(("exec yes x > '" + fifo + "'").c_str(), "r");
+  ASSERT_NE(yes, nullptr);
+  PtyOptions o = options();
+  o.stdinSource = StdinSource::File;
+  o.stdinFile = fifo;
+  o.stdoutFile = folder.path() / "log";
+  start(o);
+  session->pumpFor(1s);
+  const long early = residentKilobytes(session->pid());
+  const auto logEarly = std::filesystem::file_size(o.stdoutFile);
+  session->pumpFor(3s);
+  const long late = residentKilobytes(session->pid());
+  const auto logLate = std::filesystem::file_size(o.stdoutFile);
+  session->kill(SIGTERM);
+  ASSERT_EQ(session->waitExit(), exitedWith(0));
+  ::pclose(yes);
+  ASSERT_GT(early, 0);
+  EXPECT_LE(late - early, 256) << "from " << early << " kB to " << late << " kB";
+  EXPECT_GT(logLate, logEarly) << "the bells were held back";
+}
+
+// A prompt longer than the screen is wide leaves the stream's column past
+// the width: the next line printed starts on a line of its own.
+TEST_F(ProgramTest, TrapMessageAfterAPromptWiderThanTheScreenStartsItsOwnLine) {
+  PtyOptions o = options();
+  o.columns = 20;
+  o.stdinSource = StdinSource::File;
+  o.stdinFile = folder.write("in.txt", "1\r\nnomap");
+  o.stdoutFile = folder.path() / "out.txt";
+  start(o);
+  expectCleanEnd();
+  const std::string out = readFile(o.stdoutFile);
+  EXPECT_TRUE(
+      out.ends_with("Enter the name of the PUD file to change: \r\n"
+                    "An error has occured.  Please consult PELMORA.TXT for more\r\n"
+                    "information on how to resolve this problem.\r\n"))
+      << out;
+}
+
+}  // namespace
+}  // namespace pelmora::e2e

@@ -1,0 +1,172 @@
+// A small FUSE file system for the tests: it shows the files of a backing
+// folder and misbehaves on request, so that faults that ordinary disks
+// never show can be made for real.
+//
+//   pelmora_faultfs BACKING MOUNTPOINT [--short-reads=N] [--fail-writes=K:ERR,...]
+//                   [--block-reads]
+//
+//   --short-reads=N   every read returns at most N bytes, as some network and
+//                     user-space file systems do
+//   --fail-writes=... the K-th write to the mount (counted from 1) fails with
+//                     ERR: EIO, ENOSPC or EROFS
+//   --block-reads     a read waits until it is interrupted by a signal in the
+//                     reading process, then fails with EINTR (60 s at most)
+//
+// Files are opened for direct transfer, so that every read and write of the
+// program reaches this file system as it was made, without the page cache
+// merging or splitting it.
+
+#define FUSE_USE_VERSION 31
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fuse.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Faults {
+  std::string backing;
+  std::size_t shortReads = 0;     // 0: reads are whole
+  std::map<int, int> failWrites;  // write number -> errno
+  bool blockReads = false;
+};
+
+Faults faults;
+std::atomic<int> writes{0};
+
+std::string backingPath(const char* path) {
+  return faults.backing + path;
+}
+
+int fsGetattr(const char* path, struct stat* st, fuse_file_info*) {
+  return ::lstat(backingPath(path).c_str(), st) == 0 ? 0 : -errno;
+}
+
+int fsReaddir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
+              fuse_readdir_flags) {
+  DIR* dir = ::opendir(backingPath(path).c_str());
+  if (dir == nullptr) return -errno;
+  while (const dirent* entry = ::readdir(dir)) {
+    fill(buffer, entry->d_name, nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+  }
+  ::closedir(dir);
+  return 0;
+}
+
+int fsOpen(const char* path, fuse_file_info* info) {
+  const int fd = ::open(backingPath(path).c_str(), info->flags & ~(O_CREAT | O_EXCL | O_NOCTTY));
+  if (fd < 0) return -errno;
+  info->fh = static_cast<std::uint64_t>(fd);
+  info->direct_io = 1;
+  return 0;
+}
+
+int fsRelease(const char*, fuse_file_info* info) {
+  ::close(static_cast<int>(info->fh));
+  return 0;
+}
+
+int waitForInterrupt() {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    if (fuse_interrupted()) return -EINTR;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return -EIO;
+}
+
+int fsRead(const char*, char* buffer, std::size_t size, off_t offset, fuse_file_info* info) {
+  if (faults.blockReads) return waitForInterrupt();
+  if (faults.shortReads != 0 && size > faults.shortReads) size = faults.shortReads;
+  const ssize_t n = ::pread(static_cast<int>(info->fh), buffer, size, offset);
+  return n < 0 ? -errno : static_cast<int>(n);
+}
+
+int fsWrite(const char*, const char* bytes, std::size_t size, off_t offset, fuse_file_info* info) {
+  const int number = ++writes;
+  if (const auto failing = faults.failWrites.find(number); failing != faults.failWrites.end()) {
+    return -failing->second;
+  }
+  const ssize_t n = ::pwrite(static_cast<int>(info->fh), bytes, size, offset);
+  return n < 0 ? -errno : static_cast<int>(n);
+}
+
+int fsTruncate(const char* path, off_t size, fuse_file_info*) {
+  return ::truncate(backingPath(path).c_str(), size) == 0 ? 0 : -errno;
+}
+
+int errnoNamed(const std::string& name) {
+  if (name == "EIO") return EIO;
+  if (name == "ENOSPC") return ENOSPC;
+  if (name == "EROFS") return EROFS;
+  std::fprintf(stderr, "pelmora_faultfs: unknown error %s\n", name.c_str());
+  std::exit(2);
+}
+
+// "2:EIO,3:ENOSPC"
+void parseFailWrites(const std::string& list) {
+  std::size_t start = 0;
+  while (start < list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    const std::string item = list.substr(start, end - start);
+    const std::size_t colon = item.find(':');
+    if (colon == std::string::npos) {
+      std::fprintf(stderr, "pelmora_faultfs: bad --fail-writes item %s\n", item.c_str());
+      std::exit(2);
+    }
+    faults.failWrites[std::atoi(item.substr(0, colon).c_str())] =
+        errnoNamed(item.substr(colon + 1));
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s BACKING MOUNTPOINT [options]\n", argv[0]);
+    return 2;
+  }
+  faults.backing = argv[1];
+  for (int i = 3; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option.rfind("--short-reads=", 0) == 0) {
+      faults.shortReads = static_cast<std::size_t>(std::atoi(option.c_str() + 14));
+    } else if (option.rfind("--fail-writes=", 0) == 0) {
+      parseFailWrites(option.substr(14));
+    } else if (option == "--block-reads") {
+      faults.blockReads = true;
+    } else {
+      std::fprintf(stderr, "pelmora_faultfs: unknown option %s\n", option.c_str());
+      return 2;
+    }
+  }
+
+  fuse_operations operations{};
+  operations.getattr = fsGetattr;
+  operations.readdir = fsReaddir;
+  operations.open = fsOpen;
+  operations.release = fsRelease;
+  operations.read = fsRead;
+  operations.write = fsWrite;
+  operations.truncate = fsTruncate;
+
+  // Foreground, so that the test that started it can end it; several
+  // threads, so that an interrupt is taken in while a read waits.
+  std::vector<char*> fuseArgs = {argv[0], const_cast<char*>("-f"), argv[2]};
+  return fuse_main(static_cast<int>(fuseArgs.size()), fuseArgs.data(), &operations, nullptr);
+}
