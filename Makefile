@@ -32,12 +32,17 @@ pictures: deps
 	cmake --build "$(ROOT)/build/test" --target pelmora_e2e_tests
 	PELMORA_WRITE_PICTURES=1 "$(ROOT)/build/test/tests/pelmora_e2e_tests" --gtest_filter='ReadmePictures.*'
 
-# The Debian package of the release program, its manual page and guide.
+# The Debian package of the release program, its manual page and guide, and
+# the zip of pelmora.exe with the guide and the licence for Windows.
 package: build
+	@"$(ROOT)/scripts/ensure-deps" package
 	@rm -rf "$(ROOT)/build/package"
 	@cpack --config "$(ROOT)/build/release/CPackConfig.cmake" -G DEB -B "$(ROOT)/build/package" \
 	  >"$(ROOT)/build/release/cpack.log" 2>&1 || { cat "$(ROOT)/build/release/cpack.log"; exit 1; }
 	@ls "$(ROOT)"/build/package/*.deb
+	@cmake --preset windows-release -S "$(ROOT)" >/dev/null
+	@cmake --build "$(ROOT)/build/windows-release"
+	@"$(ROOT)/scripts/pack-windows-zip" "$(ROOT)/build/windows-release/pelmora.exe" "$(ROOT)/build/package"
 
 # Speed, output economy, latency and file access of the release program,
 # side by side with dd and Python; writes bench/RESULTS.md.
