@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/windows/system_error_codes.hpp"
+#include "platform/windows/whole_path.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace pelmora {
@@ -47,14 +48,27 @@ std::string hostPathOf(std::wstring_view system) {
   return path;
 }
 
+std::wstring processFolder() {
+  std::wstring folder(MAX_PATH * 4, L'\0');
+  const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+  folder.resize(n < folder.size() ? n : 0);
+  return folder;
+}
+
 // The current folder of one drive, as the system keeps it for the drive
-// letter ("D:" alone names it). The drive's root when none was chosen.
-std::string currentFolderOf(wchar_t letter) {
+// letter ("D:" alone names it); the drive's root when none was chosen.
+std::wstring driveFolder(wchar_t letter) {
   const wchar_t relative[] = {letter, L':', 0};
-  wchar_t buffer[MAX_PATH * 4];
-  const DWORD n = GetFullPathNameW(relative, MAX_PATH * 4, buffer, nullptr);
-  if (n == 0 || n >= MAX_PATH * 4) return std::string();
-  std::string folder = hostPathOf(std::wstring_view(buffer, n));
+  std::wstring folder(MAX_PATH * 4, L'\0');
+  const DWORD n =
+      GetFullPathNameW(relative, static_cast<DWORD>(folder.size()), folder.data(), nullptr);
+  if (n == 0 || n >= folder.size()) return std::wstring{letter, L':', L'\\'};
+  folder.resize(n);
+  return folder;
+}
+
+std::string currentFolderOf(wchar_t letter) {
+  std::string folder = hostPathOf(driveFolder(letter));
   if (folder.size() < 3 || folder[1] != ':') return std::string();
   folder[0] = static_cast<char>(letter);
   return folder;
@@ -69,40 +83,12 @@ char currentDriveLetter() {
   return static_cast<char>(letter);
 }
 
-bool hasDotComponent(std::wstring_view path) {
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(L'\\', start);
-    if (end == std::wstring_view::npos) end = path.size();
-    const std::wstring_view component = path.substr(start, end - start);
-    if (component == L"." || component == L"..") return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::wstring systemPath(const std::string& path) {
   std::wstring wide = windows::widened(path);
   std::replace(wide.begin(), wide.end(), L'/', L'\\');
-  // A drive alone is its root here: it is what a path at the root is in.
-  if (wide.size() == 2 && wide[1] == L':') wide += L'\\';
-  const bool whole =
-      wide.size() >= 3 && wide[1] == L':' && wide[2] == L'\\' && !hasDotComponent(wide);
-  if (!whole) {
-    // A name given on the command line, relative to the current folder or
-    // with "." and "..": the system makes it whole first.
-    std::wstring full(MAX_PATH * 4, L'\0');
-    const DWORD n =
-        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0 || n >= full.size()) return wide;
-    full.resize(n);
-    // A network path or a device the user named stays as the system has it.
-    if (full.starts_with(L"\\\\")) return full;
-    wide = full;
-  }
-  return L"\\\\?\\" + wide;
+  return windows::wholePath(wide, processFolder(), driveFolder);
 }
 
 OpenResult WindowsFileSystem::open(const std::string& path, Access access) {
