@@ -143,16 +143,18 @@ std::size_t FileService::ReadAt(int number, std::int32_t position, std::uint8_t*
 // A file system may hand back fewer bytes than asked without the file having
 // ended (a network or user-space file system); only a read of none is the
 // end. A device gives what it has in one read, and the rest reads as zero.
+// Even a read of nothing asks the system once, so that a handle that may not
+// be read is refused whatever the count.
 std::size_t FileService::readInto(const Entry& entry, std::int64_t offset, std::uint8_t* area,
                                   std::size_t count) {
   std::size_t held = 0;
-  while (held < count) {
+  do {
     const std::int64_t at = entry.characterDevice ? -1 : offset + static_cast<std::int64_t>(held);
     const TransferResult read = files_.readAt(entry.handle, at, area + held, count - held);
     if (read.error != SysError::None) failTransfer(read.error, entry.characterDevice);
     held += std::min(read.count, count - held);
     if (read.count == 0 || entry.characterDevice) break;
-  }
+  } while (held < count);
   return held;
 }
 

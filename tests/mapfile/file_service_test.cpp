@@ -102,6 +102,19 @@ TEST_F(FileServiceTest, FileThatMayOnlyBeReadOpensAndFailsAtTheWrite) {
   EXPECT_EQ(readFile(path), std::string(200, '\x02'));
 }
 
+// A file that may only be written refuses every read, one of no bytes too.
+TEST_F(FileServiceTest, FileThatMayOnlyBeWrittenRefusesEveryRead) {
+  const std::string path = folder.write("wo.pud", std::string(200, '\x02'));
+  system.refused = {Access::ReadWrite};
+  openMap(path);
+  std::uint8_t byte = 0;
+  for (std::size_t count : {std::size_t{1}, std::size_t{0}}) {
+    EXPECT_FAILURE(files.ReadAt(MapFile, 107, &byte, count), FailureKind::PathFileAccessError);
+  }
+  files.WriteAt(MapFile, 107, "\x01");
+  EXPECT_EQ(readFile(path)[106], '\x01');
+}
+
 TEST_F(FileServiceTest, AccessRefusalsAndTheirKinds) {
   const std::string path = folder.write("m.pud", "x");
   system.refused = {Access::ReadWrite, Access::WriteOnly, Access::ReadOnly};
