@@ -151,5 +151,25 @@ TEST_F(WindowsFiles, OnlyAnEntrysOwnNameExists) {
   }
 }
 
+// A short name that the system itself has for a long name still opens the
+// file, once the program's own DOS names have matched nothing.
+TEST_F(WindowsFiles, TheSystemsShortNameMatchesAfterTheProgramsOwn) {
+  testing::WorkingDirectory inFolder(folder.path());
+  folder.copyMap("crisscross.pud");
+  FileService service(files);
+  service.OpenForCheck("crissc~1.pud", MapFile);  // the program's own
+  service.Close(MapFile);
+  wchar_t shortName[MAX_PATH];
+  const DWORD n = GetShortPathNameW(L"crisscross.pud", shortName, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  const std::string systems = windows::narrowed(std::wstring_view(shortName, n));
+  if (systems == "crisscross.pud" || systems == "CRISSC~1.PUD") {
+    GTEST_SKIP() << "the system has no short name of its own here";
+  }
+  service.OpenForCheck(systems, MapFile);
+  EXPECT_TRUE(service.isOpen(MapFile));
+  service.Close(MapFile);
+}
+
 }  // namespace
 }  // namespace pelmora
