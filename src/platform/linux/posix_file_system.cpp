@@ -119,7 +119,8 @@ auto PosixFileSystem::restartAfterSignal(Call call) {
 OpenResult PosixFileSystem::open(const std::string& path, Access access) {
   const int fd = restartAfterSignal([&] { return ::open(path.c_str(), openFlags(access)); });
   if (fd < 0) {
-    if (errno == ENXIO && isFifoOrSocket(path)) return OpenResult{SysError::AccessDenied, NoFileHandle};
+    if (errno == ENXIO && isFifoOrSocket(path))
+      return OpenResult{SysError::AccessDenied, NoFileHandle};
     return OpenResult{fromErrno(errno, path), NoFileHandle};
   }
   struct stat st {};
