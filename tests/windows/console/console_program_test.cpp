@@ -57,6 +57,17 @@ TEST_F(ConsoleProgram, TheWholeJobOnARealMap) {
   ASSERT_TRUE(session.waitFor(L"What type of terrain do you want? ")) << session.text();
   EXPECT_NE(session.text().find(L"The current terrain type is Winter."), std::wstring::npos)
       << session.text();
+  EXPECT_EQ(session.text(),
+            L"The current terrain type is Winter.\n"
+            L"\n"
+            L"Terrain List\n"
+            L"\n"
+            L"(1) Forest\n"
+            L"(2) Winter\n"
+            L"(3) Wasteland\n"
+            L"(4) Swampland\n"
+            L"\n"
+            L"What type of terrain do you want?\n");
   session.type(L"4\r");
   ASSERT_TRUE(session.waitFor(L"Terrain successfully changed to Swampland!")) << session.text();
   EXPECT_EQ(session.exitStatus(), 0);
@@ -86,6 +97,7 @@ TEST_F(ConsoleProgram, QuittingLeavesTheScreenAndGivesTheConsoleBack) {
 TEST_F(ConsoleProgram, CtrlCAsAKeyEndsWithBreakAndAKeyWait) {
   ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
   session.type(L"ab");
+  ASSERT_TRUE(session.waitFor(L"What is your choice? ab")) << session.text();
   session.press('C', 3, LEFT_CTRL_PRESSED);
   ASSERT_TRUE(session.waitFor(L"What is your choice? ab*Break*\nHit any key to return to system"))
       << session.text();
@@ -96,9 +108,12 @@ TEST_F(ConsoleProgram, CtrlCAsAKeyEndsWithBreakAndAKeyWait) {
   EXPECT_EQ(session.inputMode() & LineModes, LineModes);
 }
 
-TEST_F(ConsoleProgram, CtrlBreakEmptiesTheQueueAndEndsAtThePrompt) {
+TEST_F(ConsoleProgram, CtrlBreakAsAKeyEndsWithBreakAtThePrompt) {
   ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
+  // Typed ahead of the break key, the 1 would be emptied from the queue with
+  // everything else: it is in the line first.
   session.type(L"1");
+  ASSERT_TRUE(session.waitFor(L"What is your choice? 1")) << session.text();
   session.press(VK_CANCEL, 3, RIGHT_CTRL_PRESSED);
   ASSERT_TRUE(session.waitFor(L"What is your choice? 1*Break*")) << session.text();
   ASSERT_TRUE(session.waitFor(L"Hit any key to return to system")) << session.text();
@@ -143,6 +158,37 @@ TEST_F(ConsoleProgram, EditingKeysByTheirVirtualKeyCodes) {
   ASSERT_TRUE(session.waitFor(TrapMessage)) << session.text();
   EXPECT_EQ(session.exitStatus(), 0);
   EXPECT_EQ(session.lines().front(), L"An error has occured.  Please consult PELMORA.TXT for more");
+}
+
+// Standard output redirected to a file while the keys come from the console:
+// each is told apart by whether the console takes it, and the file gets
+// exactly what a redirected output gets on Linux.
+TEST(ConsoleProgramRedirected, OutputToAFileWhileTypingAtTheConsole) {
+  TempFolder folder;
+  ConsoleSession session(L"cmd.exe /c \"\"" + Program.wstring() + L"\" > out.txt\"", folder.path());
+  std::this_thread::sleep_for(500ms);
+  // The reply is echoed on the console as it is typed, after the cleared
+  // screen; the prompt went to the file.
+  session.type(L"7");
+  ASSERT_TRUE(session.waitFor(L"7")) << session.text();
+  EXPECT_EQ(session.text().find(L"Main Menu"), std::wstring::npos) << session.text();
+  session.type(L"\r");
+  std::this_thread::sleep_for(2500ms);  // "Invalid option!" and the pause
+  session.type(L"2\r");
+  EXPECT_EQ(session.exitStatus(), 0);
+  const std::string menu =
+      "Pelmora v1.0\r\n"
+      "Written by the Pelmora developers\r\n"
+      "Copyright (c) 2026 the Pelmora developers.  All rights reserved.\r\n"
+      "\r\n"
+      "Main Menu\r\n"
+      "\r\n"
+      "(1) Change Terrain Type\r\n"
+      "(2) Quit Program\r\n"
+      "\r\n"
+      "What is your choice? ";
+  EXPECT_EQ(bytesOf(folder.path() / "out.txt"),
+            menu + "7\r\n\r\nInvalid option!\r\n" + menu + "2\r\n");
 }
 
 // Ctrl-C that the console turns into a control event (as wine's does in a

@@ -30,12 +30,14 @@ INPUT_RECORD keyRecord(bool down, WORD virtualKey, wchar_t character, DWORD modi
 }  // namespace
 
 ConsoleSession::ConsoleSession(const std::filesystem::path& program,
-                               const std::filesystem::path& folder) {
-  std::wstring command = L"\"" + program.wstring() + L"\"";
+                               const std::filesystem::path& folder)
+    : ConsoleSession(L"\"" + program.wstring() + L"\"", folder) {}
+
+ConsoleSession::ConsoleSession(std::wstring command, const std::filesystem::path& folder) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  if (!CreateProcessW(program.wstring().c_str(), command.data(), nullptr, nullptr, FALSE,
-                      CREATE_NEW_CONSOLE, nullptr, folder.wstring().c_str(), &startup, &process_)) {
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                      folder.wstring().c_str(), &startup, &process_)) {
     throw std::runtime_error("cannot start the program: error " + std::to_string(GetLastError()));
   }
   // The new console takes a moment to exist.

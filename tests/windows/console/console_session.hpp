@@ -18,6 +18,8 @@ namespace pelmora::testing {
 class ConsoleSession {
  public:
   ConsoleSession(const std::filesystem::path& program, const std::filesystem::path& folder);
+  // Any command line, the program's among others ("cmd /c ... > file").
+  ConsoleSession(std::wstring commandLine, const std::filesystem::path& folder);
   ~ConsoleSession();
   ConsoleSession(const ConsoleSession&) = delete;
   ConsoleSession& operator=(const ConsoleSession&) = delete;
