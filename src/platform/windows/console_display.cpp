@@ -26,6 +26,7 @@ ConsoleDisplay::ConsoleDisplay(HANDLE output) : output_(output) {
     output_ = INVALID_HANDLE_VALUE;
     return;
   }
+  bufferWidth_ = info.dwSize.X;
   top_ = info.srWindow.Top;
   left_ = info.srWindow.Left;
   width_ = std::max(info.srWindow.Right - info.srWindow.Left + 1, 1);
@@ -58,7 +59,8 @@ void ConsoleDisplay::clearLines(int first, int last, std::uint8_t attribute) {
   const COORD from = cell(first, 1);
   const auto count = static_cast<DWORD>(width_) * static_cast<DWORD>(last - first + 1);
   DWORD done = 0;
-  if (left_ == 0) {
+  // Whole lines of the buffer lie one after the other: one call fills them.
+  if (left_ == 0 && bufferWidth_ == width_) {
     FillConsoleOutputCharacterW(output_, L' ', count, from, &done);
     FillConsoleOutputAttribute(output_, attribute, count, from, &done);
     return;
@@ -72,16 +74,20 @@ void ConsoleDisplay::clearLines(int first, int last, std::uint8_t attribute) {
 
 void ConsoleDisplay::scrollUp(int first, int last, std::uint8_t attribute) {
   if (!usable() || last < first) return;
+  if (last == first) {
+    clearLines(first, last, attribute);
+    return;
+  }
   const COORD top = cell(first, 1);
   const COORD bottom = cell(last, width_);
-  const SMALL_RECT area{top.X, top.Y, bottom.X, bottom.Y};
+  // Lines first+1..last move to line first; nothing outside first..last
+  // changes, and the line they leave is filled with blanks.
+  const SMALL_RECT moved{top.X, static_cast<SHORT>(top.Y + 1), bottom.X, bottom.Y};
+  const SMALL_RECT clip{top.X, top.Y, bottom.X, bottom.Y};
   CHAR_INFO blank;
   blank.Char.UnicodeChar = L' ';
   blank.Attributes = attribute;
-  // The lines move up inside the area only; what scrolls out of it is gone
-  // and the line it leaves is filled with blanks.
-  ScrollConsoleScreenBufferW(output_, &area, &area, COORD{top.X, static_cast<SHORT>(top.Y - 1)},
-                             &blank);
+  ScrollConsoleScreenBufferW(output_, &moved, &clip, top, &blank);
 }
 
 void ConsoleDisplay::placeCursor(int line, int column) {

@@ -34,6 +34,7 @@ class ConsoleDisplay : public Display {
   HANDLE output_;
   int width_ = 80;
   int height_ = 25;
+  int bufferWidth_ = 80;
   SHORT top_ = 0;
   SHORT left_ = 0;
   CONSOLE_CURSOR_INFO foundCursor_{25, TRUE};
