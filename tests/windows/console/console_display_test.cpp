@@ -31,11 +31,12 @@ class ConsoleDisplayTest : public ::testing::Test {
 
   // Line n (from 1): its characters and the attribute of its first cell.
   std::wstring line(int n) {
-    CHAR_INFO cells[80];
-    SMALL_RECT area{0, static_cast<SHORT>(n - 1), 79, static_cast<SHORT>(n - 1)};
-    ReadConsoleOutputW(buffer, cells, COORD{80, 1}, COORD{0, 0}, &area);
+    CHAR_INFO cells[100];
+    SMALL_RECT area{0, static_cast<SHORT>(n - 1), 99, static_cast<SHORT>(n - 1)};
+    ReadConsoleOutputW(buffer, cells, COORD{100, 1}, COORD{0, 0}, &area);
     std::wstring text;
-    for (const CHAR_INFO& cell : cells) text += cell.Char.UnicodeChar;
+    const int width = area.Right - area.Left + 1;
+    for (int i = 0; i < width; ++i) text += cells[i].Char.UnicodeChar;
     text.erase(text.find_last_not_of(L' ') + 1);
     return text;
   }
@@ -77,6 +78,23 @@ TEST_F(ConsoleDisplayTest, WritesGlyphsClearsAndScrollsCells) {
   display.clearLines(1, 24, 7);
   for (int n = 1; n <= 24; ++n) EXPECT_EQ(line(n), L"") << n;
   EXPECT_EQ(line(25), L"line 25");
+}
+
+// A buffer wider than its window: the display is the window, and clearing
+// it leaves what lies beside it.
+TEST_F(ConsoleDisplayTest, ABufferWiderThanItsWindow) {
+  ASSERT_TRUE(SetConsoleScreenBufferSize(buffer, COORD{100, 25}));
+  SMALL_RECT window{0, 0, 79, 24};
+  ASSERT_TRUE(SetConsoleWindowInfo(buffer, TRUE, &window));
+  ConsoleDisplay display(buffer);
+  EXPECT_EQ(display.width(), 80);
+  CHAR_INFO beside[2] = {{{L'z'}, 7}, {{L'z'}, 7}};
+  SMALL_RECT area{90, 0, 91, 0};
+  WriteConsoleOutputW(buffer, beside, COORD{2, 1}, COORD{0, 0}, &area);
+  for (int n = 1; n <= 24; ++n) display.write(n, 1, std::string(80, 'x'), 7);
+  display.clearLines(1, 24, 7);
+  EXPECT_EQ(line(1), std::wstring(90, L' ') + L"zz");
+  for (int n = 2; n <= 24; ++n) EXPECT_EQ(line(n), L"") << n;
 }
 
 TEST_F(ConsoleDisplayTest, TheCursorGoesWhereItIsPutAndIsGivenBack) {
