@@ -109,6 +109,9 @@ void ConsoleKeyboard::flush() {
 }
 
 bool ConsoleKeyboard::waitForPress(std::optional<Nanos> deadline) {
+  // Keys typed before the wait began are taken in first; they do not end it.
+  pump(clock_.now());
+  if (input_ == INVALID_HANDLE_VALUE && !deadline) return true;  // no key can ever come
   for (;;) {
     if (pump(deadline)) return true;
     if (deadline && clock_.now() >= *deadline) return false;
