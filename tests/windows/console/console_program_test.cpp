@@ -142,6 +142,22 @@ TEST_F(ConsoleProgram, AModifierAloneEndsThePause) {
   EXPECT_NE(session.text().find(L"What is your choice? 2"), std::wstring::npos) << session.text();
 }
 
+TEST_F(ConsoleProgram, KeysTypedAheadOfThePauseWaitForTheNextPrompt) {
+  ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
+  const auto typed = std::chrono::steady_clock::now();
+  session.type(L"7\r2");
+  ASSERT_TRUE(session.waitFor(L"Invalid option!")) << session.text();
+  // The menu comes back on a cleared screen once the whole pause is over.
+  while (session.text().find(L"Invalid option!") != std::wstring::npos &&
+         std::chrono::steady_clock::now() - typed < 5000ms) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - typed, 1800ms);
+  ASSERT_TRUE(session.waitFor(L"What is your choice? 2")) << session.text();
+  session.press(VK_RETURN, L'\r');
+  EXPECT_EQ(session.exitStatus(), 0);
+}
+
 TEST_F(ConsoleProgram, EditingKeysByTheirVirtualKeyCodes) {
   ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
   // Esc with the character 0, as wine's console gives it, still erases the
