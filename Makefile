@@ -3,7 +3,33 @@
 # runs every test. Both install what they are missing first.
 
 ROOT := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
-HERE := $(CURDIR)
+# The folder make was called from. GNU make sets CURDIR after -C, so it is
+# taken from the PWD that the calling shell exported; without one, it is the
+# folder make runs in.
+HERE := $(if $(filter environment command line,$(origin PWD)),$(PWD),$(CURDIR))
+# Tests run side by side, one per processor.
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+# Run through sudo, in a clone that belongs to the user who called sudo:
+# the packages are installed as root, and then the same make runs as that
+# user, so that build/ stays theirs to write and the program runs as them.
+# (An ordinary user needs no sudo at all: ensure-deps asks for it for the
+# package install alone.)
+OWNER_SWITCH :=
+ifneq ($(and $(SUDO_USER),$(SUDO_UID)),)
+ifeq ($(shell id -u):$(shell stat -c %u "$(ROOT)"),0:$(SUDO_UID))
+OWNER_SWITCH := yes
+endif
+endif
+
+ifeq ($(OWNER_SWITCH),yes)
+GOALS := $(or $(MAKECMDGOALS),run)
+.PHONY: $(GOALS)
+$(GOALS):
+	@"$(ROOT)/scripts/ensure-deps" $(if $(filter test windows-test pictures fuzz,$@),test,$(if $(filter package,$@),package,run))
+	@cd "$(HERE)" && exec sudo -u "$(SUDO_USER)" -- $(MAKE) --no-print-directory \
+	  -f "$(ROOT)/Makefile" $@ PWD="$(HERE)"
+else
 
 .PHONY: run build test windows-test pictures package bench fuzz deps build-deps clean format
 
@@ -17,14 +43,14 @@ build: build-deps
 test: deps
 	cmake --preset test -S "$(ROOT)"
 	cmake --build "$(ROOT)/build/test"
-	cd "$(ROOT)" && ctest --preset test
+	cd "$(ROOT)" && ctest --preset test -j $(JOBS)
 	@$(MAKE) --no-print-directory -f "$(ROOT)/Makefile" windows-test
 
 # pelmora.exe and the Windows suite, cross-built and run under wine.
 windows-test: deps
 	cmake --preset windows-test -S "$(ROOT)"
 	cmake --build "$(ROOT)/build/windows-test"
-	cd "$(ROOT)" && ctest --preset windows-test
+	cd "$(ROOT)" && ctest --preset windows-test -j $(JOBS)
 
 # The README's pictures of the screens, taken anew from real runs.
 pictures: deps
@@ -67,7 +93,10 @@ build-deps:
 	@"$(ROOT)/scripts/ensure-deps" run
 
 format:
-	cd "$(ROOT)" && git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+	cd "$(ROOT)" && git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.hpp' | \
+	  xargs -0 clang-format -i
 
 clean:
 	rm -rf "$(ROOT)/build"
+
+endif

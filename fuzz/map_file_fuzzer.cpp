@@ -9,6 +9,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -344,11 +345,13 @@ std::uint16_t wordAt(const std::string& bytes, std::size_t offset) {
 }
 
 // The terrain words of a file of any contents of up to 200 bytes, now and
-// then with the expansion's header in its place.
+// then with the expansion's header in its place, or as much of it as fits
+// before the file's end.
 void checkTerrain(FuzzedDataProvider& input) {
   std::string before = input.ConsumeRandomLengthString(200);
-  if (input.ConsumeBool() && before.size() >= 116) {
-    before.replace(108, 8, std::string("ERAX\x02\0\0\0", 8));
+  if (input.ConsumeBool() && before.size() > 108) {
+    const std::size_t fits = std::min<std::size_t>(8, before.size() - 108);
+    before.replace(108, fits, std::string("ERAX\x02\0\0\0", 8), 0, fits);
   }
   const auto type = static_cast<TerrainType>(input.ConsumeIntegralInRange(0, 3));
   const std::string path = folder().write("terrain.pud", before);

@@ -6,7 +6,9 @@ namespace pelmora {
 
 namespace {
 
-constexpr KeyAction act(EditAction a) { return KeyAction{a, 0}; }
+constexpr KeyAction act(EditAction a) {
+  return KeyAction{a, 0};
+}
 
 // The control characters, each with the editing action it stands for; the
 // ones that no action claims are characters of the reply.
@@ -57,38 +59,57 @@ KeyAction characterAction(Key key) {
   return KeyAction{EditAction::Type, c};
 }
 
-bool isFunctionKey(KeyCode code) { return code >= KeyCode::F1 && code <= KeyCode::F12; }
+bool isFunctionKey(KeyCode code) {
+  return code >= KeyCode::F1 && code <= KeyCode::F12;
+}
 
 KeyAction plainNamedAction(KeyCode code) {
   switch (code) {
-    case KeyCode::Backspace: return act(EditAction::Backspace);
-    case KeyCode::Del: return act(EditAction::Delete);
-    case KeyCode::Ins: return act(EditAction::ToggleInsert);
-    case KeyCode::Left: return act(EditAction::Left);
-    case KeyCode::Right: return act(EditAction::Right);
-    case KeyCode::Home: return act(EditAction::Home);
-    case KeyCode::End: return act(EditAction::End);
+    case KeyCode::Backspace:
+      return act(EditAction::Backspace);
+    case KeyCode::Del:
+      return act(EditAction::Delete);
+    case KeyCode::Ins:
+      return act(EditAction::ToggleInsert);
+    case KeyCode::Left:
+      return act(EditAction::Left);
+    case KeyCode::Right:
+      return act(EditAction::Right);
+    case KeyCode::Home:
+      return act(EditAction::Home);
+    case KeyCode::End:
+      return act(EditAction::End);
     case KeyCode::Up:
     case KeyCode::Down:
     case KeyCode::PgUp:
     case KeyCode::PgDn:
-    case KeyCode::Unrepresentable: return act(EditAction::Refuse);
-    default: return act(isFunctionKey(code) ? EditAction::Silent : EditAction::Ignore);
+    case KeyCode::Unrepresentable:
+      return act(EditAction::Refuse);
+    default:
+      return act(isFunctionKey(code) ? EditAction::Silent : EditAction::Ignore);
   }
 }
 
 KeyAction ctrlNamedAction(KeyCode code) {
   switch (code) {
-    case KeyCode::Left: return act(EditAction::WordLeft);
-    case KeyCode::Right: return act(EditAction::WordRight);
-    case KeyCode::End: return act(EditAction::EraseToEnd);
-    case KeyCode::Enter: return act(EditAction::Overwrite);
-    case KeyCode::Break: return act(EditAction::Break);
-    case KeyCode::Backspace: return KeyAction{EditAction::Type, 127};
+    case KeyCode::Left:
+      return act(EditAction::WordLeft);
+    case KeyCode::Right:
+      return act(EditAction::WordRight);
+    case KeyCode::End:
+      return act(EditAction::EraseToEnd);
+    case KeyCode::Enter:
+      return act(EditAction::Overwrite);
+    case KeyCode::Break:
+      return act(EditAction::Break);
+    case KeyCode::Backspace:
+      return KeyAction{EditAction::Type, 127};
     case KeyCode::Home:
     case KeyCode::PgUp:
-    case KeyCode::PgDn: return act(EditAction::Refuse);
-    default: return act(isFunctionKey(code) ? EditAction::Refuse : EditAction::Ignore);
+    case KeyCode::PgDn:
+      return act(EditAction::Refuse);
+    default:
+      return act(isFunctionKey(code) ? EditAction::Refuse : EditAction::Ignore);
   }
 }
 

@@ -52,7 +52,8 @@ std::optional<ReplyEnd> LineEditor::apply(KeyAction a) {
   commitGroup();
   const std::size_t old = line_.size();
   switch (a.action) {
-    case EditAction::Enter: return ReplyEnd::Enter;
+    case EditAction::Enter:
+      return ReplyEnd::Enter;
     case EditAction::Break:
       // What was typed stays visible, with "*Break*" to follow after it.
       moveCursor(line_.size());
@@ -67,7 +68,9 @@ std::optional<ReplyEnd> LineEditor::apply(KeyAction a) {
       insert_ = false;
       erase(cursor_, line_.size() - cursor_);
       break;
-    case EditAction::Backspace: backspace(); break;
+    case EditAction::Backspace:
+      backspace();
+      break;
     case EditAction::Delete:
       if (cursor_ < line_.size()) erase(cursor_, 1);
       break;
@@ -99,16 +102,25 @@ std::optional<ReplyEnd> LineEditor::apply(KeyAction a) {
       insert_ = false;
       moveCursor(nextWord());
       break;
-    case EditAction::ToggleInsert: insert_ = !insert_; break;
-    case EditAction::Tab: typeTab(); break;
-    case EditAction::Overwrite: insert_ = false; break;
+    case EditAction::ToggleInsert:
+      insert_ = !insert_;
+      break;
+    case EditAction::Tab:
+      typeTab();
+      break;
+    case EditAction::Overwrite:
+      insert_ = false;
+      break;
     case EditAction::ToggleLabels:
       screen_.showKeyLabels(!screen_.keyLabelsShown());
       break;
-    case EditAction::Refuse: beep_(); break;
+    case EditAction::Refuse:
+      beep_();
+      break;
     case EditAction::Silent:
     case EditAction::Type:
-    case EditAction::Ignore: break;
+    case EditAction::Ignore:
+      break;
   }
   return std::nullopt;
 }
@@ -145,7 +157,9 @@ void LineEditor::putIn(const std::string& chars) {
   redraw(first, old);
 }
 
-void LineEditor::typeTab() { putIn(std::string(TabWidth - cursor_ % TabWidth, ' ')); }
+void LineEditor::typeTab() {
+  putIn(std::string(TabWidth - cursor_ % TabWidth, ' '));
+}
 
 void LineEditor::backspace() {
   if (cursor_ > 0) {

@@ -91,8 +91,7 @@ TEST_F(RedirectedEnd, BreakGoesToTheStreamWithoutAKeyWait) {
 
 TEST_F(RedirectedEnd, FailureReportIsFramedByCarriageReturnLineFeed) {
   EXPECT_EQ(end(EndReason::Failure, "Input past end"), 0);
-  EXPECT_EQ(fake.streams.output,
-            "\r\nInput past end in module PELMORA  at address 0000:0000\r\n");
+  EXPECT_EQ(fake.streams.output, "\r\nInput past end in module PELMORA  at address 0000:0000\r\n");
 }
 
 }  // namespace

@@ -12,8 +12,12 @@ namespace {
 
 using testing::FakeDisplay;
 
-Key C(std::uint8_t c, std::uint8_t mods = Mod::None) { return Key::Char(c, mods); }
-Key N(KeyCode code, std::uint8_t mods = Mod::None) { return Key::Named(code, mods); }
+Key C(std::uint8_t c, std::uint8_t mods = Mod::None) {
+  return Key::Char(c, mods);
+}
+Key N(KeyCode code, std::uint8_t mods = Mod::None) {
+  return Key::Named(code, mods);
+}
 
 // Keys one after another, each arriving once the one before was handled,
 // unless it is marked as typed ahead: then it was already waiting while the
@@ -79,11 +83,11 @@ class LineEditorTest : public ::testing::Test {
 
 struct KeyCase {
   const char* name;
-  std::string typed;           // typed first, one key at a time
-  std::vector<Key> then;       // then these keys
-  std::string line;            // the reply line afterwards
-  int cursor;                  // its cursor index
-  CursorShape mode;            // Underline: overwrite, Block: insert
+  std::string typed;      // typed first, one key at a time
+  std::vector<Key> then;  // then these keys
+  std::string line;       // the reply line afterwards
+  int cursor;             // its cursor index
+  CursorShape mode;       // Underline: overwrite, Block: insert
   int beeps;
 };
 
@@ -121,8 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlRTogglesInsert", "ab", {C(18)}, "ab", 2, Ins, 0},
         KeyCase{"EscErasesAndLeavesInsert", "abc", {Insert, C(27)}, "", 0, Over, 0},
         KeyCase{"CtrlUErases", "abc", {C(21)}, "", 0, Over, 0},
-        KeyCase{"CtrlEndErasesToTheEnd", "abcdef", {Home, Right, Right, N(KeyCode::End, Mod::Ctrl)},
-                "ab", 2, Over, 0},
+        KeyCase{"CtrlEndErasesToTheEnd",
+                "abcdef",
+                {Home, Right, Right, N(KeyCode::End, Mod::Ctrl)},
+                "ab",
+                2,
+                Over,
+                0},
         KeyCase{"CtrlEErasesToTheEnd", "abcdef", {Insert, Home, Right, C(5)}, "a", 1, Over, 0},
         KeyCase{"CtrlHIsBackspace", "abc", {C(8)}, "ab", 2, Over, 0},
         KeyCase{"BackspaceKeepsInsert", "abc", {Insert, N(KeyCode::Backspace)}, "ab", 2, Ins, 0},
@@ -138,42 +147,96 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"HomeAndCtrlK", "abc", {Insert, C(11)}, "abc", 0, Over, 0},
         KeyCase{"EndAndCtrlN", "abc", {Home, Insert, C(14)}, "abc", 3, Over, 0},
         KeyCase{"EndKey", "abc", {Home, N(KeyCode::End)}, "abc", 3, Over, 0},
-        KeyCase{"CtrlLeftToPreviousWord", "abc def", {Insert, N(KeyCode::Left, Mod::Ctrl)},
-                "abc def", 4, Over, 0},
+        KeyCase{"CtrlLeftToPreviousWord",
+                "abc def",
+                {Insert, N(KeyCode::Left, Mod::Ctrl)},
+                "abc def",
+                4,
+                Over,
+                0},
         KeyCase{"CtrlBToPreviousWordTwice", "abc def", {C(2), C(2)}, "abc def", 0, Over, 0},
-        KeyCase{"CtrlRightFromOne", "abc def", {Home, Right, N(KeyCode::Right, Mod::Ctrl)},
-                "abc def", 4, Over, 0},
-        KeyCase{"CtrlFFromFiveToTheEnd", "abc def", {Home, Right, Right, Right, Right, Right, C(6)},
-                "abc def", 7, Over, 0},
-        KeyCase{"WordsSkipCodesAbove127", "ab\xe9" "cd", {C(2)}, "ab\xe9" "cd", 3, Over, 0},
+        KeyCase{"CtrlRightFromOne",
+                "abc def",
+                {Home, Right, N(KeyCode::Right, Mod::Ctrl)},
+                "abc def",
+                4,
+                Over,
+                0},
+        KeyCase{"CtrlFFromFiveToTheEnd",
+                "abc def",
+                {Home, Right, Right, Right, Right, Right, C(6)},
+                "abc def",
+                7,
+                Over,
+                0},
+        KeyCase{"WordsSkipCodesAbove127",
+                "ab\xe9"
+                "cd",
+                {C(2)},
+                "ab\xe9"
+                "cd",
+                3,
+                Over,
+                0},
         KeyCase{"TabAtFiveWritesThree", "abcde", {C(9)}, "abcde   ", 8, Over, 0},
         KeyCase{"TabAtEightWritesEight", "abcdefgh", {C(9)}, "abcdefgh        ", 16, Over, 0},
         KeyCase{"TabInsertsInInsertMode", "ab", {Home, Insert, C(9)}, "        ab", 8, Ins, 0},
-        KeyCase{"TabOverwritesInOverwriteMode", "abcdefghij", {Home, C(9)}, "        ij", 8, Over,
-                0},
+        KeyCase{
+            "TabOverwritesInOverwriteMode", "abcdefghij", {Home, C(9)}, "        ij", 8, Over, 0},
         KeyCase{"CtrlJLeavesInsert", "ab", {Insert, C(10)}, "ab", 2, Over, 0},
-        KeyCase{"CtrlEnterLeavesInsert", "ab", {Insert, N(KeyCode::Enter, Mod::Ctrl)}, "ab", 2,
-                Over, 0},
+        KeyCase{"CtrlEnterLeavesInsert",
+                "ab",
+                {Insert, N(KeyCode::Enter, Mod::Ctrl)},
+                "ab",
+                2,
+                Over,
+                0},
         KeyCase{"RefusedKeysBeep",
                 "ab",
-                {Insert, N(KeyCode::Up), N(KeyCode::Down), N(KeyCode::PgUp), N(KeyCode::PgDn),
-                 N(KeyCode::Home, Mod::Ctrl), N(KeyCode::PgUp, Mod::Ctrl),
-                 N(KeyCode::PgDn, Mod::Ctrl), N(KeyCode::Tab, Mod::Shift), C(0), C('a', Mod::Alt),
-                 C('7', Mod::Alt), C('-', Mod::Alt), C('=', Mod::Alt), C(7), C(12), C(30), C(31),
-                 N(KeyCode::F1, Mod::Shift), N(KeyCode::F12, Mod::Ctrl), N(KeyCode::F5, Mod::Alt),
+                {Insert,
+                 N(KeyCode::Up),
+                 N(KeyCode::Down),
+                 N(KeyCode::PgUp),
+                 N(KeyCode::PgDn),
+                 N(KeyCode::Home, Mod::Ctrl),
+                 N(KeyCode::PgUp, Mod::Ctrl),
+                 N(KeyCode::PgDn, Mod::Ctrl),
+                 N(KeyCode::Tab, Mod::Shift),
+                 C(0),
+                 C('a', Mod::Alt),
+                 C('7', Mod::Alt),
+                 C('-', Mod::Alt),
+                 C('=', Mod::Alt),
+                 C(7),
+                 C(12),
+                 C(30),
+                 C(31),
+                 N(KeyCode::F1, Mod::Shift),
+                 N(KeyCode::F12, Mod::Ctrl),
+                 N(KeyCode::F5, Mod::Alt),
                  N(KeyCode::Unrepresentable)},
-                "ab", 2, Ins, 21},
+                "ab",
+                2,
+                Ins,
+                21},
         KeyCase{"IgnoredKeysDoNothing",
                 "ab",
                 {Insert, N(KeyCode::F1), N(KeyCode::F12), N(KeyCode::Unknown),
                  N(KeyCode::Modifier, Mod::Shift), C('.', Mod::Alt), N(KeyCode::Left, Mod::Shift),
                  N(KeyCode::Break)},
-                "ab", 2, Ins, 0},
-        KeyCase{"ControlCharactersThatTypeThemselves", "",
+                "ab",
+                2,
+                Ins,
+                0},
+        KeyCase{"ControlCharactersThatTypeThemselves",
+                "",
                 {C(1), C(4), C(15), C(16), C(17), C(19), C(22), C(23), C(24), C(25), C(26), C(127)},
-                "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a\x7f", 12, Over, 0},
-        KeyCase{"CtrlBackspaceTypes127", "a", {N(KeyCode::Backspace, Mod::Ctrl)}, "a\x7f", 2, Over,
-                0}),
+                "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a\x7f",
+                12,
+                Over,
+                0},
+        KeyCase{
+            "CtrlBackspaceTypes127", "a", {N(KeyCode::Backspace, Mod::Ctrl)}, "a\x7f", 2, Over, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LineEditorTest, InInsertModeAFullLineRefusesACharacter) {

@@ -11,8 +11,8 @@ constexpr Nanos Second = 1'000'000'000;
 
 TEST(PauseTicks, EighteenPointTwoTicksASecond) {
   const std::vector<std::pair<std::int32_t, std::uint32_t>> cases = {
-      {2, 36}, {1, 18}, {3, 55}, {4, 73}, {5, 91}, {8, 146}, {131071, 2385492},
-      {0, 0},  {-1, 0}, {131072, 0}, {2147483647, 0}};
+      {2, 36},           {1, 18}, {3, 55}, {4, 73},     {5, 91},        {8, 146},
+      {131071, 2385492}, {0, 0},  {-1, 0}, {131072, 0}, {2147483647, 0}};
   for (const auto& [seconds, ticks] : cases) {
     EXPECT_EQ(pauseTicks(seconds), ticks) << seconds << " s";
   }

@@ -13,7 +13,8 @@ struct ReplyCase {
 class ReplyRules : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(ReplyRules, TakesTheLineApart) {
-  EXPECT_EQ(takeReplyApart(GetParam().line), GetParam().value) << "line [" << GetParam().line << "]";
+  EXPECT_EQ(takeReplyApart(GetParam().line), GetParam().value)
+      << "line [" << GetParam().line << "]";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -154,6 +154,22 @@ TEST_F(TerrainChange, UnwritableFileFailsAtTheWriteAndStaysUnchanged) {
   EXPECT_FALSE(files.isOpen(MapFile));
 }
 
+// The dialogue closes the map itself once it is written, so a close that
+// fails there is the dialogue's failure: it reaches the trap. The end would
+// close the map too, but a failure at the end is no longer the trap's.
+TEST_F(TerrainChange, CloseThatFailsAfterTheWriteReachesTheTrap) {
+  const std::string path = folder.write("map.pud", mapWithWord(0, 0));
+  system.refusedClose = 2;  // the first close follows the existence check
+  answer("1");
+  answer(path);
+  answer("2");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(screen(), TrapMessage);
+  EXPECT_EQ(system.closes, 2);
+  EXPECT_EQ(readFile(path)[106], '\x01');
+  EXPECT_FALSE(files.isOpen(MapFile));
+}
+
 // Maps made for the swamp terrain of the expansion carry a second word.
 class ExpansionWord : public TerrainChange {};
 
@@ -282,7 +298,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FixtureCase{"SwampMap", expansionFixture(2, 130), "Swampland.", "106 116 "},
         FixtureCase{"OtherLength", expansionFixture(4, 130), "Wasteland.", "106 "},
-        FixtureCase{"EndsInsideTheHeader", expansionFixture(2, 113), "Wasteland.", "106 "},
+        // Cut off inside the length: the missing bytes would read as zeros
+        // and complete a length of 2, yet the header is not whole.
+        FixtureCase{"EndsAfterTheLengthsFirstByte", expansionFixture(2, 113), "Wasteland.", "106 "},
+        FixtureCase{"EndsAfterTheLengthsSecondByte", expansionFixture(2, 114), "Wasteland.",
+                    "106 "},
+        FixtureCase{"EndsBeforeTheLengthsLastByte", expansionFixture(2, 115), "Wasteland.", "106 "},
         // The header is whole but the word lies past the end: it reads as 0,
         // and the write then grows the file.
         FixtureCase{"EndsBeforeTheWord", expansionFixture(2, 116), "Forest.", "106 116 "}),

@@ -1,6 +1,7 @@
 // Ctrl-C at every prompt and during the pause.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <string>
@@ -57,11 +58,28 @@ TEST_F(ProgramTest, CtrlCDuringThePauseEndsItAndBreaksAtTheNextPrompt) {
   ASSERT_TRUE(waitForPrompt("What is your choice? "));
   session->send("x\r");
   ASSERT_TRUE(session->waitForText("Invalid option!"));
+  ASSERT_TRUE(waitUntilAsleep());
   const auto sent = std::chrono::steady_clock::now();
   session->send("\x03");
   ASSERT_TRUE(session->waitForText("Hit any key to return to system", 1s));
   EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s) << "the pause went on";
   EXPECT_EQ(screen().line(1), "Pelmora v1.0");
+  EXPECT_EQ(screen().line(10), "What is your choice? *Break*");
+  session->pumpFor(400ms);
+  session->send(" ");
+  expectCleanEnd();
+}
+
+// The break key empties what was typed ahead: the "2" and Enter queued
+// behind the invalid reply are never read, so the program breaks rather
+// than quits.
+TEST_F(ProgramTest, BreakKeyDuringThePauseDropsTheKeysTypedAhead) {
+  start();
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  session->send("x\r2\r");
+  ASSERT_TRUE(session->waitForText("Invalid option!"));
+  session->kill(SIGINT);
+  ASSERT_TRUE(session->waitForText("Hit any key to return to system"));
   EXPECT_EQ(screen().line(10), "What is your choice? *Break*");
   session->pumpFor(400ms);
   session->send(" ");

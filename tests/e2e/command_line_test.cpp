@@ -188,7 +188,9 @@ TEST_F(CommandLine, MapsInAFolderThatCannotBeListedAreReachedByTheirPaths) {
   const std::string castle = copyMap("farscape.pud", "home/Castle 1 on 1.pud");
   copyMap("islands.pud", "home/MAP.PUD");
   fs::permissions(castle, fs::perms(0666));
-  fs::permissions(folder.path() / "home", fs::perms(0711));
+  // Not even its owner may list it, so that the test binds an ordinary
+  // user as it binds nobody.
+  fs::permissions(folder.path() / "home", fs::perms(0311));
 
   const DetachedRun folderListed = run({"-l", "home"}, {}, true);
   EXPECT_EQ(folderListed.out, "");
@@ -209,6 +211,7 @@ TEST_F(CommandLine, MapsInAFolderThatCannotBeListedAreReachedByTheirPaths) {
   EXPECT_EQ(changed.status, exitedWith(0));
   EXPECT_EQ(changed.out, "home/Castle 1 on 1.pud: Forest -> Wasteland\n");
   EXPECT_EQ(readFile(castle)[106], 2);
+  fs::permissions(folder.path() / "home", fs::perms::owner_all);  // to be removed
 }
 
 TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "e2e/program_for_nobody.hpp"
 #include "e2e/unique_fd.hpp"
 
 extern char** environ;
@@ -83,13 +84,14 @@ bool drain(int outFd, int errFd, DetachedRun& run) {
 }  // namespace
 
 DetachedRun runDetached(const std::string& program, const DetachedOptions& options) {
-  std::vector<std::string> strings{program};
+  const bool dropRoot = options.unprivileged && ::geteuid() == 0;
+  const ProgramForNobody started(program, dropRoot);
+  std::vector<std::string> strings{started.path()};
   strings.insert(strings.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& s : strings) argv.push_back(s.data());
   argv.push_back(nullptr);
   const std::string directory = options.workingDirectory.string();
-  const bool dropRoot = options.unprivileged && ::geteuid() == 0;
 
   UniqueFd null(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (!null) throwErrno("/dev/null");

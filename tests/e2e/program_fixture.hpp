@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,15 @@ inline bool sameSettings(const termios& a, const termios& b) {
 
 using testing::readFile;
 
+// The state letter of /proc/PID/stat: 'R' running, 'S' asleep, 'T' stopped.
+inline char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidField, command;
+  char state = '?';
+  stat >> pidField >> command >> state;
+  return state;
+}
+
 // The program started in an 80 x 25 pseudo-terminal, in a folder of its own.
 class ProgramTest : public ::testing::Test {
  protected:
@@ -34,6 +44,18 @@ class ProgramTest : public ::testing::Test {
     PtyOptions o;
     o.program = PELMORA_PROGRAM;
     o.workingDirectory = folder.path();
+    return o;
+  }
+
+  // Options for a run as a user without privileges (nobody, when the tests
+  // run as root), in a working folder that such a user may enter.
+  PtyOptions unprivilegedOptions() const {
+    PtyOptions o = options();
+    o.unprivileged = true;
+    namespace fs = std::filesystem;
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
     return o;
   }
 
@@ -61,6 +83,14 @@ class ProgramTest : public ::testing::Test {
                  at.column == static_cast<int>(prompt.size()) + 1;
         },
         prompt);
+  }
+
+  // Waits until the program sleeps, as it does only while it waits for a key
+  // or the clock. A key sent while it is still on its way into a pause is
+  // typed ahead of the pause, which it then does not end.
+  ::testing::AssertionResult waitUntilAsleep() {
+    return session->waitFor([&] { return processState(session->pid()) == 'S'; },
+                            "the program asleep");
   }
 
   // The main menu, then "1" and the file name.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -74,11 +75,43 @@ TEST_F(ProgramTest, AKeyEndsThePauseAndStartsTheNextReply) {
   ASSERT_TRUE(waitForPrompt("What is your choice? "));
   session->send("x\r");
   ASSERT_TRUE(session->waitForText("Invalid option!"));
+  ASSERT_TRUE(waitUntilAsleep());
   session->send("2");
   ASSERT_TRUE(session->waitFor([&] { return screen().line(10) == "What is your choice? 2"; },
                                "the key in the next reply", 1s));
   session->send("\r");
   expectCleanEnd();
+}
+
+// Printing past line 24 scrolls lines 1 to 24 alone: the last line is
+// outside the scroll area and stays blank. Each refused reply adds three
+// lines, so six of them push the menu's first four lines off the top.
+TEST_F(ProgramTest, RefusedRepliesScrollTheLinesAboveTheLastOne) {
+  start();
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  for (int refused = 1; refused <= 6; ++refused) {
+    session->send("1,2\r");
+    const int unscrolled = 10 + 3 * refused;
+    const int lost = std::max(unscrolled - 24, 0);
+    ASSERT_TRUE(session->waitFor(
+        [&] {
+          return screen().cursor().line == unscrolled - lost &&
+                 screen().line(unscrolled - lost) == "What is your choice?" &&
+                 screen().line(1) == MenuLines[lost];
+        },
+        "the prompt after refusal " + std::to_string(refused)));
+  }
+  EXPECT_EQ(screen().line(1), "Main Menu");
+  EXPECT_EQ(screen().line(21), "What is your choice? 1,2");
+  EXPECT_EQ(screen().line(22), "");
+  EXPECT_EQ(screen().line(23), "Redo from start");
+  EXPECT_EQ(screen().cursor(), (CursorPosition{24, 22}));
+  EXPECT_EQ(screen().line(25), "");
+  session->send("2\r");
+  expectCleanEnd();
+  EXPECT_EQ(screen().line(23), "What is your choice? 2");
+  EXPECT_EQ(screen().cursor(), (CursorPosition{24, 1}));
+  EXPECT_EQ(screen().line(25), "");
 }
 
 struct TerrainCase {
@@ -161,10 +194,7 @@ TEST_F(ProgramTest, UnwritableFileFailsAtTheWriteAndStaysUnchanged) {
   const auto map = copyMap("farscape.pud", "map.pud");
   const std::string before = readFile(map);
   ::chmod(map.c_str(), 0444);
-  ::chmod(folder.path().c_str(), 0755);
-  PtyOptions o = options();
-  o.unprivileged = true;
-  start(o);
+  start(unprivilegedOptions());
   openMap("map.pud");
   ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
   session->send("2\r");

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_for_nobody.hpp"
+
 extern char** environ;
 
 namespace pelmora::e2e {
@@ -202,6 +204,8 @@ UniqueFd openTerminal(const PtyOptions& options, PtyChild& child) {
 
 PtyChild spawnOnPty(const PtyOptions& options) {
   ChildPlan plan = planFor(options);
+  const ProgramForNobody program(options.program, plan.dropRoot);
+  plan.argvStrings[0] = program.path();
   // Taken only now: the strings must not move after their addresses are.
   plan.argv = pointersTo(plan.argvStrings);
   plan.envp = pointersTo(plan.envStrings);

@@ -15,14 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-char processState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pidField, command;
-  char state = '?';
-  stat >> pidField >> command >> state;
-  return state;
-}
-
 bool isRaw(const termios& t) {
   return (t.c_lflag & (ICANON | ECHO)) == 0;
 }
@@ -79,8 +71,10 @@ TEST_F(Signals, StopGivesTheTerminalBackAndTakesItAgain) {
       [&] { return session->output().find("Pelmora v1.0", before) != std::string::npos; },
       "the screen drawn again"));
   const std::size_t undo = session->output().find("\x1b[r", before);
-  EXPECT_NE(undo, std::string::npos);
-  EXPECT_LT(undo, session->output().find("\x1b[1;24r", before));
+  const std::size_t redo = session->output().find("\x1b[1;24r", before);
+  ASSERT_NE(undo, std::string::npos);
+  ASSERT_NE(redo, std::string::npos);
+  EXPECT_LT(undo, redo);
   EXPECT_TRUE(isRaw(session->currentTermios()));
   EXPECT_EQ(screen().line(10), "What is your choice? 1");
   session->send(

@@ -20,6 +20,11 @@ class RefusingFileSystem : public HostFileSystem {
   int opens = 0;
   int reads = 0;
   int writes = 0;
+  int closes = 0;
+  // The close with this count (from 1) reports a device error, as a file
+  // system that writes back only at the close may; the handle is gone all
+  // the same, as on Linux.
+  int refusedClose = 0;
   // Writes that fail, by their number counted from 1, and how.
   std::map<int, SysError> failingWrites;
 
@@ -43,6 +48,10 @@ class RefusingFileSystem : public HostFileSystem {
       return TransferResult{failing->second, 0};
     }
     return HostFileSystem::writeAt(handle, offset, bytes, count);
+  }
+  SysError close(FileHandle handle) override {
+    const SysError error = PosixFileSystem::close(handle);
+    return ++closes == refusedClose ? SysError::DeviceError : error;
   }
 };
 
