@@ -50,7 +50,7 @@ class RefusingFileSystem : public HostFileSystem {
     return HostFileSystem::writeAt(handle, offset, bytes, count);
   }
   SysError close(FileHandle handle) override {
-    const SysError error = PosixFileSystem::close(handle);
+    const SysError error = HostFileSystem::close(handle);
     return ++closes == refusedClose ? SysError::DeviceError : error;
   }
 };

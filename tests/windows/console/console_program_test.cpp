@@ -132,9 +132,9 @@ TEST_F(ConsoleProgram, AModifierAloneEndsThePause) {
   const auto pressed = std::chrono::steady_clock::now();
   session.hold(VK_CONTROL, LEFT_CTRL_PRESSED);
   session.release(VK_CONTROL);
-  // The menu is back well before the two seconds are over, and the Ctrl key
-  // typed nothing into its reply.
-  ASSERT_TRUE(session.waitFor(L"Main Menu", 1500ms)) << session.text();
+  // The menu is back on a cleared screen well before the two seconds are
+  // over, and the Ctrl key typed nothing into its reply.
+  ASSERT_TRUE(session.waitForGone(L"Invalid option!", 1500ms)) << session.text();
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1500ms);
   ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
   session.type(L"2\r");
@@ -148,10 +148,7 @@ TEST_F(ConsoleProgram, KeysTypedAheadOfThePauseWaitForTheNextPrompt) {
   session.type(L"7\r2");
   ASSERT_TRUE(session.waitFor(L"Invalid option!")) << session.text();
   // The menu comes back on a cleared screen once the whole pause is over.
-  while (session.text().find(L"Invalid option!") != std::wstring::npos &&
-         std::chrono::steady_clock::now() - typed < 5000ms) {
-    std::this_thread::sleep_for(10ms);
-  }
+  ASSERT_TRUE(session.waitForGone(L"Invalid option!", 5000ms)) << session.text();
   EXPECT_GE(std::chrono::steady_clock::now() - typed, 1800ms);
   ASSERT_TRUE(session.waitFor(L"What is your choice? 2")) << session.text();
   session.press(VK_RETURN, L'\r');
@@ -213,12 +210,12 @@ TEST_F(ConsoleProgram, CtrlCAsAControlEventEndsWithBreak) {
   ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
   session.type(L"ab");
   ASSERT_TRUE(session.waitFor(L"What is your choice? ab")) << session.text();
-  // The driver shares the console, so it must not end on the event itself.
+  // The driver shares the console, so it must not end on the event itself,
+  // however late the event reaches it.
   SetConsoleCtrlHandler(nullptr, TRUE);
   ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
   ASSERT_TRUE(session.waitFor(L"What is your choice? ab*Break*\nHit any key to return to system"))
       << session.text();
-  SetConsoleCtrlHandler(nullptr, FALSE);
   std::this_thread::sleep_for(500ms);
   session.press(VK_SPACE, L' ');
   EXPECT_EQ(session.exitStatus(), 0);

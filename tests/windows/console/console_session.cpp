@@ -132,6 +132,15 @@ bool ConsoleSession::waitFor(std::wstring_view wanted, std::chrono::milliseconds
   return false;
 }
 
+bool ConsoleSession::waitForGone(std::wstring_view gone, std::chrono::milliseconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < until) {
+    if (text().find(gone) == std::wstring::npos) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
 int ConsoleSession::exitStatus(std::chrono::milliseconds timeout) {
   if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout.count())) !=
       WAIT_OBJECT_0) {
