@@ -76,6 +76,10 @@ class Driven {
     decoder_.expectCursorReport(on);
     checkDeadline();
   }
+  void expectDeviceString(bool on) {
+    decoder_.expectDeviceString(on);
+    checkDeadline();
+  }
   void clear() {
     decoder_.clear();
     FUZZ_CHECK(!decoder_.deadline());
@@ -168,6 +172,7 @@ void runFree(FuzzedDataProvider& input, std::uint8_t erase) {
         break;
       case 8:
         d.expectCursorReport(input.ConsumeBool());
+        d.expectDeviceString(input.ConsumeBool());
         break;
       default:
         d.clear();
@@ -179,6 +184,7 @@ void runFree(FuzzedDataProvider& input, std::uint8_t erase) {
 
 void runChunked(FuzzedDataProvider& input, std::uint8_t erase) {
   const bool expectReport = input.ConsumeBool();
+  const bool expectString = input.ConsumeBool();
   std::vector<std::string> pieces;
   std::vector<int> drains;
   std::string whole;
@@ -191,11 +197,13 @@ void runChunked(FuzzedDataProvider& input, std::uint8_t erase) {
 
   Driven once(erase);
   once.expectCursorReport(expectReport);
+  once.expectDeviceString(expectString);
   once.feed(whole);
   once.settle();
 
   Driven split(erase);
   split.expectCursorReport(expectReport);
+  split.expectDeviceString(expectString);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     // Within the timeout of each other: the pieces of one write.
     split.wait(i % 2 == 0 ? 0 : Timeout / 10);

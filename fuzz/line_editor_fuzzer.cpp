@@ -10,6 +10,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -195,6 +196,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool echo = input.ConsumeIntegralInRange(0, 7) != 0;
   const bool enterAtTheEnd = input.ConsumeIntegralInRange(0, 7) != 0;
   std::vector<Entry> keys = keysFrom(input);
+  // A character typed as text is a character of the reply, whatever its code.
+  std::array<bool, 256> glyphs{};
+  for (const Entry& e : keys) {
+    if (e.key.code == KeyCode::Glyph && (e.key.modifiers & (Mod::Ctrl | Mod::Alt)) == 0) {
+      glyphs[e.key.character] = true;
+    }
+  }
   if (enterAtTheEnd) keys.push_back({Key::Char('\r'), false});
 
   FakeDisplay display(width, height);
@@ -218,7 +226,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!echo) FUZZ_CHECK(screenText(display, screen.scrollBottom()) == before);
   if (!reply) return 0;
   FUZZ_CHECK(reply->line.size() <= MaxReplyLength);
-  for (char c : reply->line) FUZZ_CHECK(typable(static_cast<unsigned char>(c)));
+  for (char c : reply->line) {
+    const auto code = static_cast<unsigned char>(c);
+    FUZZ_CHECK(code != 0);
+    FUZZ_CHECK(typable(code) || glyphs[code]);
+  }
   if (echo) checkShownLine(display, screen, harness, reply->line);
   return 0;
 }

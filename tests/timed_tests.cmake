@@ -13,6 +13,9 @@ set(PELMORA_TIMED_TESTS
   "^ProgramTest\\.InvalidTerrainReplyPausesAndReadsTheWordAgain$"
   "^ProgramTest\\.BreakKeyDuringThePauseDropsTheKeysTypedAhead$"
   "^PtySession\\.AnswersTheKeyboardQueryOnlyWhenAskedAndBeforeLaterReplies$"
+  "^Handover\\.StopDuringThePauseBalances$"
+  "^Handover\\.AnswerDuringThePauseDoesNotEndIt$"
+  "^Handover\\.LateAnswerIsNotLeftForTheNextProgram$"
 )
 
 # Before the test programs are built there are no lists to look in.

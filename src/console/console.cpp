@@ -190,16 +190,15 @@ void Console::waitForKeyToEnd() {
   present();
 }
 
-void Console::takeEndRequest(const EndRequest& request) {
+void Console::takeEndRequest(const EndRequest&) {
   keyWaitWanted_ = false;
-  if (request.hangUp) {
-    platform_.display.abandon();
-    platform_.keyboard.abandon();
-  }
 }
 
+// The shell's prompt that follows comes on a line of its own, as after the
+// break end's key wait.
 void Console::endOnRequest(const EndRequest& request) {
   takeEndRequest(request);
+  endedOnRequest_ = true;
   endProgram(EndReason::Break);
 }
 
@@ -212,6 +211,7 @@ void Console::endProgram(EndReason reason, std::string_view failure) {
       takeEndRequest(request);
     }
     writeText("*Break*");
+    if (endedOnRequest_) lineBreak();
   } else if (reason == EndReason::Failure) {
     writeFailureReport(failure);
   }

@@ -63,6 +63,7 @@ class Console {
   bool outputIsConsole_;
   bool ending_ = false;
   bool keyWaitWanted_ = true;
+  bool endedOnRequest_ = false;
   std::vector<std::function<void()>> endSteps_;
 };
 

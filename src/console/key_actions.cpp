@@ -123,10 +123,21 @@ KeyAction namedAction(Key key) {
   return act(EditAction::Ignore);
 }
 
+// A glyph is typed as its code, the way a character above the control
+// codes is; with Ctrl or Alt it is no key the editor knows. No glyph stands
+// for code 0, which a reply never holds.
+KeyAction glyphAction(Key key) {
+  if (key.character == 0 || (key.modifiers & (Mod::Ctrl | Mod::Alt))) {
+    return act(EditAction::Ignore);
+  }
+  return KeyAction{EditAction::Type, key.character};
+}
+
 }  // namespace
 
 KeyAction classifyKey(Key key) {
   if (key.code == KeyCode::Character) return characterAction(key);
+  if (key.code == KeyCode::Glyph) return glyphAction(key);
   return namedAction(key);
 }
 

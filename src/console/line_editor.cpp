@@ -206,10 +206,19 @@ LineEditor::Position LineEditor::positionOf(std::size_t index) const {
 
 // Puts the cursor on the cell of `index`. A cursor after a character in the
 // last column shows at column 1 of the next line, so the scroll area moves up
-// when that line lies below it.
+// when that line lies below it. A cell that has scrolled off the top of the
+// screen cannot be shown: the cursor is hidden until it stands on a cell
+// that can, and meanwhile waits after the end of the line, so that Enter's
+// line break comes below the reply.
 void LineEditor::goTo(std::size_t index) {
   if (!echo_) return;
+  cursorShown_ = positionOf(index).line >= 1;
+  if (!cursorShown_) index = line_.size();
   Position p = positionOf(index);
+  if (p.line < 1) {
+    screen_.moveTo(1, 1);  // none of the line is left on the screen
+    return;
+  }
   while (p.line > screen_.scrollBottom()) {
     screen_.moveTo(screen_.scrollBottom(), 1);
     screen_.lineBreak();
@@ -218,17 +227,27 @@ void LineEditor::goTo(std::size_t index) {
   screen_.moveTo(p.line, p.column);
 }
 
+// Draws the cells from `first` on, each at its own place; those that have
+// scrolled off the top are not drawn at all.
 void LineEditor::redraw(std::size_t first, std::size_t oldLength) {
   if (!echo_) return;
-  goTo(first);
   std::string cells = line_.substr(first);
   if (oldLength > line_.size()) cells.append(oldLength - line_.size(), ' ');
-  screen_.writeText(cells);
+  std::size_t from = first;
+  while (from < first + cells.size() && positionOf(from).line < 1) ++from;
+  if (from < first + cells.size()) {
+    goTo(from);
+    screen_.writeText(std::string_view(cells).substr(from - first));
+  }
   goTo(cursor_);
 }
 
 void LineEditor::showWaitingCursor() {
   if (!echo_) return;
+  if (!cursorShown_) {
+    screen_.present(CursorShape::Hidden);
+    return;
+  }
   screen_.present(insert_ ? CursorShape::Block : CursorShape::Underline);
 }
 

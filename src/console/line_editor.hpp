@@ -69,6 +69,8 @@ class LineEditor {
   // by then.
   Position origin_{1, 1};
   long originScrolls_ = 0;
+  // Whether the cursor's cell is on the screen.
+  bool cursorShown_ = true;
 };
 
 }  // namespace pelmora

@@ -33,8 +33,6 @@ class Display {
   // Puts the display back as it was found: cursor shape and visibility,
   // terminal modes. The contents and the cursor position stay.
   virtual void restore() = 0;
-  // The terminal has gone: nothing more is sent to it.
-  virtual void abandon() {}
 };
 
 }  // namespace pelmora

@@ -36,8 +36,13 @@ enum class KeyCode : std::uint8_t {
   F10,
   F11,
   F12,
-  Break,            // the Pause/Break key; with Ctrl it is Ctrl-Break
-  Modifier,         // Shift, Ctrl or Alt pressed on its own
+  Break,     // the Pause/Break key; with Ctrl it is Ctrl-Break
+  Modifier,  // Shift, Ctrl or Alt pressed on its own
+  // A character that arrived as text and whose code is also a control
+  // character's (a heart is 3, a note 13): `character` holds the code. It is
+  // a character of the reply, never the control key, so that pasting what
+  // the screen shows is harmless.
+  Glyph,
   Unrepresentable,  // a typed character that the code page lacks: refused
   Unknown,          // a sequence the decoder could not place: ignored by the editor
 };
@@ -56,6 +61,9 @@ struct Key {
 
   static constexpr Key Char(std::uint8_t c, std::uint8_t mods = Mod::None) {
     return Key{KeyCode::Character, c, mods};
+  }
+  static constexpr Key Glyph(std::uint8_t c, std::uint8_t mods = Mod::None) {
+    return Key{KeyCode::Glyph, c, mods};
   }
   static constexpr Key Named(KeyCode code, std::uint8_t mods = Mod::None) {
     return Key{code, 0, mods};

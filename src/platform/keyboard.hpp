@@ -11,11 +11,11 @@ namespace pelmora {
 using Nanos = std::int64_t;
 
 // Thrown by the keyboard's operations, once, when the program is asked from
-// outside to end (a terminate or hang-up signal): it is no failure, and it
-// ends the program as the break key does, without waiting for a key.
-struct EndRequest {
-  bool hangUp = false;  // the terminal has gone: nothing more is sent to it
-};
+// outside to end (a terminate or hang-up signal, or a terminal that reads as
+// ended): it is no failure, and it ends the program as the break key does,
+// without waiting for a key. The terminal is given back all the same: a
+// terminal that has really gone just ignores it.
+struct EndRequest {};
 
 // A queue of keystrokes in the order they were pressed.
 class Keyboard {
@@ -40,8 +40,6 @@ class Keyboard {
   virtual void endReply() {}
 
   virtual void restore() = 0;
-  // The terminal has gone: nothing more is sent to it, its modes included.
-  virtual void abandon() {}
 };
 
 class Clock {

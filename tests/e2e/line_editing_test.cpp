@@ -55,8 +55,67 @@ TEST_F(LineEditing, CursorKeysWordsAndInsertModeOfAnXterm) {
   ASSERT_TRUE(typeAndSee("2", "2", 1));
   session->send("\r");
   expectCleanEnd();
-  // The cursor's shape goes back to the terminal's own.
-  EXPECT_NE(session->output().rfind("\x1b[0 q"), std::string::npos);
+  // The cursor's shape goes back to the terminal's own, which it said was
+  // a blinking block when asked.
+  const std::string& out = session->output();
+  EXPECT_NE(out.rfind("\x1b[1 q"), std::string::npos)
+      << ::testing::PrintToString(out.substr(out.size() - 60));
+}
+
+// Pasting what the screen shows types it back: the glyphs of control codes
+// (a heart for Ctrl-C, a note for Enter, an arrow for Esc) are characters.
+TEST_F(LineEditing, PastedGlyphsOfControlCodesAreCharacters) {
+  atMenu();
+  ASSERT_TRUE(typeAndSee("x\u2665\u266a\u2190y", "x\u2665\u266a\u2190y", 5));
+  session->send("\r");
+  ASSERT_TRUE(session->waitForText("Invalid option!"));
+  EXPECT_EQ(screen().text().find("*Break*"), std::string::npos);
+}
+
+// A terminal shorter than the reply: the start of the reply has scrolled
+// away. Each cell is still drawn at its own place, and the cursor shows on
+// its cell only while that cell is on the screen.
+TEST_F(LineEditing, AReplyLongerThanTheTerminalIsDrawnInPlace) {
+  PtyOptions o = options();
+  o.rows = 4;
+  o.columns = 20;
+  start(o);
+  ASSERT_TRUE(session->waitForText("choice?"));
+  session->pumpFor(std::chrono::milliseconds(100));
+  std::string reply;
+  for (int i = 0; i < 7; ++i) reply += "abcdefghij";
+  session->send(reply);
+  ASSERT_TRUE(session->waitFor(
+      [&] { return screen().line(3).ends_with("ghij") || screen().line(2).ends_with("ghij"); },
+      "the reply typed"));
+  session->pumpFor(std::chrono::milliseconds(100));
+  const CursorPosition end = screen().cursor();
+  const int endAt = (end.line - 1) * 20 + (end.column - 1);  // where index 70 stands
+  const auto placeOf = [&](int index) {
+    const int at = endAt - (70 - index);
+    if (at < 0) return CursorPosition{0, 0};  // scrolled off the top
+    return CursorPosition{at / 20 + 1, at % 20 + 1};
+  };
+  const auto expectReplyShows = [&](const std::string& text) {
+    for (int i = 0; i < 70; ++i) {
+      const CursorPosition p = placeOf(i);
+      if (p.line < 1 || p.line > 3) continue;
+      std::string line = screen().line(p.line);
+      line.resize(20, ' ');
+      const char want = i < static_cast<int>(text.size()) ? text[i] : ' ';
+      EXPECT_EQ(line[p.column - 1], want) << "index " << i << "\n" << screen().dump();
+    }
+  };
+  session->send("\x1b[H\x1b[3~");  // Home, Del
+  const std::string shorter = reply.substr(1);
+  ASSERT_TRUE(session->waitFor([&] { return !screen().cursorVisible(); }, "the cursor hidden"));
+  session->pumpFor(std::chrono::milliseconds(100));
+  expectReplyShows(shorter);
+  session->send("\x1b[F");  // End
+  ASSERT_TRUE(
+      session->waitFor([&] { return screen().cursorVisible() && screen().cursor() == placeOf(69); },
+                       "the cursor after the reply"));
+  expectReplyShows(shorter);
 }
 
 TEST_F(LineEditing, CtrlTShowsTheKeyLabelsAndTheEndRemovesThem) {

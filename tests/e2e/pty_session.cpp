@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +132,14 @@ std::optional<ExitStatus> PtySession::waitExit(Duration timeout) {
 
 void PtySession::kill(int signal) {
   if (!status_ && ::kill(child_.pid, signal) < 0) throwErrno("kill");
+}
+
+void PtySession::resize(int rows, int columns) {
+  screen_.resize(rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (::ioctl(child_.master.get(), TIOCSWINSZ, &size) < 0) throwErrno("TIOCSWINSZ");
 }
 
 termios PtySession::currentTermios() const {

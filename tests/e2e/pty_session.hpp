@@ -56,6 +56,9 @@ class PtySession {
   // none when it is still running at the timeout.
   std::optional<ExitStatus> waitExit(Duration timeout = DefaultTimeout);
   void kill(int signal);
+  // The window changes size: the screen model, then the terminal, which
+  // tells the program.
+  void resize(int rows, int columns);
   bool exited() const { return status_.has_value(); }
   pid_t pid() const { return child_.pid; }
 

@@ -44,6 +44,18 @@ TEST_F(ProgramTest, InputFromAFileQuits) {
   EXPECT_EQ(screen().line(10), "What is your choice? 2");
 }
 
+// A script that feeds the replies needs nothing from the terminal: it is
+// asked nothing, and a terminal slow to answer cannot hold the script up.
+TEST_F(ProgramTest, InputFromAFileAsksTheTerminalNothing) {
+  PtyOptions o = options();
+  o.stdinSource = StdinSource::File;
+  o.stdinFile = folder.write("in.txt", "1\r\nmissing.pud\r\n");
+  start(o);
+  expectCleanEnd();
+  EXPECT_EQ(session->output().find("\x1b[c"), std::string::npos);
+  EXPECT_EQ(session->output().find("\x1b[?u"), std::string::npos);
+}
+
 TEST_F(ProgramTest, InputThatEndsInsideAReplyReachesTheErrorTrap) {
   copyMap("farscape.pud", "map.pud");
   PtyOptions o = options();

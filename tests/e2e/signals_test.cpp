@@ -50,13 +50,19 @@ TEST_F(Signals, TerminateEndsAsTheBreakDoesWithoutAKeyWait) {
   session->kill(SIGTERM);
   expectCleanEnd();
   EXPECT_EQ(screen().line(10), "What type of terrain do you want? 3*Break*");
+  // The shell's prompt comes on a line of its own.
+  EXPECT_EQ(screen().cursor(), (CursorPosition{11, 1}));
   EXPECT_TRUE(readFile(map) == before);
 }
 
-TEST_F(Signals, HangUpEndsWithStatusZero) {
+// A hang-up sent from outside, with the terminal still there: it is given
+// back as it was found.
+TEST_F(Signals, HangUpEndsWithStatusZeroAndGivesTheTerminalBack) {
   atMenu();
   session->kill(SIGHUP);
-  ASSERT_EQ(session->waitExit(), exitedWith(0));
+  expectCleanEnd();
+  const std::string& out = session->output();
+  EXPECT_NE(out.find("\x1b[r", out.rfind("*Break*")), std::string::npos);
 }
 
 // The program runs in a process group of its own with no shell to continue
@@ -110,6 +116,38 @@ TEST_F(Signals, CrashStillRestoresTheTerminal) {
   EXPECT_NE(out.find("\x1b[?25h", undo), std::string::npos);
   // The shell's prompt comes below the program's last line.
   EXPECT_EQ(screen().cursor(), (CursorPosition{11, 1}));
+}
+
+// Terminals reset the scroll region when their window changes size; after
+// a resize and back, what scrolls must still keep off the last line.
+TEST_F(Signals, ResizeAndBackKeepsTheLastLineOutOfScrolling) {
+  start();
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  session->send("\x14");  // Ctrl-T: the key labels on the last line
+  ASSERT_TRUE(session->waitFor([&] { return screen().line(25).starts_with("1"); }, "the labels"));
+  const std::string labels = screen().line(25);
+  session->resize(20, 70);
+  session->pumpFor(100ms);
+  session->resize(25, 80);
+  session->pumpFor(100ms);
+  const auto redos = [&] {
+    int n = 0;
+    for (std::size_t at = session->output().find("Redo from start"); at != std::string::npos;
+         at = session->output().find("Redo from start", at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  for (int i = 1; i <= 6; ++i) {
+    session->send("1,2\r");
+    ASSERT_TRUE(session->waitFor([&] { return redos() == i && screen().cursor().column == 22; },
+                                 "the prompt again"));
+  }
+  EXPECT_EQ(screen().line(25), labels) << screen().dump();
+  EXPECT_EQ(screen().line(24), "What is your choice?") << screen().dump();
+  EXPECT_EQ(screen().line(23), "Redo from start");
+  session->send("2\r");
+  expectCleanEnd();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "e2e/vterm_screen.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <stdexcept>
@@ -95,6 +96,18 @@ void VtermScreen::feed(std::string_view bytes) {
 
 std::string VtermScreen::takeReplies() {
   return std::exchange(replies_, {});
+}
+
+void VtermScreen::resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vterm_.get(), rows, columns);
+  // DECSTBM to the whole screen, which also homes the cursor as a real
+  // terminal's reset of the region does not; so the cursor is put back.
+  const CursorPosition at = cursor();
+  feed("\x1b[r\x1b[" + std::to_string(std::min(at.line, rows)) + ';' +
+       std::to_string(std::min(at.column, columns)) + 'H');
+  takeReplies();
 }
 
 std::string VtermScreen::line(int number) const {

@@ -37,6 +37,9 @@ class VtermScreen {
   int columns() const { return columns_; }
 
   void feed(std::string_view bytes);
+  // The window changes size. Like xterm and kitty, the terminal then puts
+  // the scroll region back to the whole screen.
+  void resize(int rows, int columns);
   // The terminal's replies (to DA1, CPR ...) produced since the last call.
   std::string takeReplies();
 

@@ -47,13 +47,15 @@ const TerminalReply AttributesReply{Kind::DeviceAttributes};
 const TerminalReply OtherReply{Kind::Other};
 
 // Readable names, so that a failing row shows which key came out.
-constexpr std::array<std::string_view, 31> KeyNames = {
+// clang-format off
+constexpr std::array<std::string_view, 32> KeyNames = {
     "Char",   "Backspace", "Tab",   "Enter", "Esc",      "Up",
     "Down",   "Left",      "Right", "Home",  "End",      "Ins",
     "Del",    "PgUp",      "PgDn",  "F1",    "F2",       "F3",
     "F4",     "F5",        "F6",    "F7",    "F8",       "F9",
-    "F10",    "F11",       "F12",   "Break", "Modifier", "Unrepresentable",
-    "Unknown"};
+    "F10",    "F11",       "F12",   "Break", "Modifier", "Glyph",
+    "Unrepresentable",     "Unknown"};
+// clang-format on
 static_assert(KeyNames.size() == static_cast<std::size_t>(KeyCode::Unknown) + 1);
 
 std::string describe(const Key& key) {
@@ -78,7 +80,8 @@ std::string describe(const DecodedInput& input) {
   if (input.key) return describe(*input.key);
   const TerminalReply& r = *input.reply;
   return "reply " + std::to_string(static_cast<int>(r.kind)) + " flags " + std::to_string(r.flags) +
-         " at " + std::to_string(r.row) + "," + std::to_string(r.column);
+         " at " + std::to_string(r.row) + "," + std::to_string(r.column) + " style " +
+         std::to_string(r.style);
 }
 
 std::vector<std::string> describeAll(const Events& events) {
@@ -166,9 +169,12 @@ const Case Characters[] = {
     {"\u00e9", {C(130)}},  // é
     {"\u00c7", {C(128)}},
     {"\u00ff", {C(152)}},
-    {"\u263a", {C(1)}},    // ☺
-    {"\u2665", {C(3)}},    // ♥
-    {"\u2302", {C(127)}},  // ⌂
+    // Characters shown for control codes are those characters, not the keys.
+    {"\u263a", {Key::Glyph(1)}},   // ☺
+    {"\u2665", {Key::Glyph(3)}},   // ♥
+    {"\u266a", {Key::Glyph(13)}},  // ♪
+    {"\u2190", {Key::Glyph(27)}},  // ←
+    {"\u2302", {C(127)}},          // ⌂
     {"\u2591\u2588", {C(176), C(219)}},
     {"\u00b5", {C(230)}},  // micro sign
     {"\u03bc", {C(230)}},  // Greek mu, what many keyboards type for it
@@ -293,6 +299,10 @@ const Case XtermModifiers[] = {
     // xterm's modifyOtherKeys
     {"\x1b[27;5;99~", {C(3)}},
     {"\x1b[27;5;13~", {C(10)}},
+    // what xterm 379 sends at level 2 for Shift-A and Alt-a
+    {"\x1b[27;2;65~", {C('A')}},
+    {"\x1b[27;3;97~", {C('a', Alt)}},
+    {"\x1b[27;5;127~", {C(127)}},
 };
 INSTANTIATE_TEST_SUITE_P(XtermModifiers, KeyDecoderTable, ::testing::ValuesIn(XtermModifiers));
 
@@ -629,6 +639,38 @@ TEST(KeyDecoderCursorReport, CountsOnlyWhileAwaitedAndOnlyOnce) {
   decoder.expectCursorReport(true);
   decoder.feed("\x1b[R\x1b[3;4R", Start);
   EXPECT_EQ(describeAll(drain(decoder, Start)), describeAll({N(KeyCode::F3), cursorReply(3, 4)}));
+}
+
+TerminalReply styleReply(int style) {
+  TerminalReply r{Kind::CursorStyle};
+  r.style = style;
+  return r;
+}
+
+// The answer to the question for the cursor style comes as a device control
+// string, while it is awaited; ESC P is Alt-P otherwise.
+TEST(KeyDecoderDeviceString, TheCursorStyleWhileAwaited) {
+  const std::string answers = "\x1bP1$r6 q\x1b\\\x1bP0$r\x1b\\x";
+  for (std::size_t cut = 1; cut <= answers.size(); ++cut) {
+    KeyDecoder decoder;
+    decoder.expectDeviceString(true);
+    decoder.feed(answers.substr(0, cut), Start);
+    Events got = drain(decoder, Start);
+    decoder.feed(answers.substr(cut), Start + Millis);
+    const Events rest = drain(decoder, Start + Millis);
+    got.insert(got.end(), rest.begin(), rest.end());
+    EXPECT_EQ(describeAll(got), describeAll({styleReply(6), OtherReply, C('x')})) << cut;
+  }
+  KeyDecoder decoder;
+  decoder.feed("\x1bPa", Start);
+  EXPECT_EQ(describeAll(drain(decoder, Start)), describeAll({C('P', Alt), C('a')}));
+  // An answer that never ends is dropped once nothing more comes.
+  decoder.expectDeviceString(true);
+  decoder.feed("\x1bP1$r2", Start);
+  EXPECT_TRUE(drain(decoder, Start).empty());
+  EXPECT_TRUE(drain(decoder, Start + Timeout).empty());
+  decoder.feed("y", Start + 2 * Timeout);
+  EXPECT_EQ(describeAll(drain(decoder, Start + 2 * Timeout)), describeAll({C('y')}));
 }
 
 TEST(KeyDecoderClear, ForgetsUnfinishedBytesAndWaitingEvents) {

@@ -1,6 +1,8 @@
 // What the terminal display sends: the least that draws the change.
 
 #include "platform/linux/terminal_display.hpp"
+#include "platform/linux/terminal_rescue.hpp"
+#include "platform/linux/terminal_size.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -78,6 +80,52 @@ TEST_F(TerminalDisplayTest, TheLastLineIsReachedByAnAbsoluteMove) {
   sent();
   type(25, 1, "x");  // line feeds would scroll the lines above it
   EXPECT_EQ(sent(), "\x1b[?25l\x1b[25;1Hx\x1b[?25h");
+}
+
+// A stop or a resize before the program has shown anything leaves the
+// screen as it was found; afterwards the whole screen comes again, modes
+// first.
+TEST_F(TerminalDisplayTest, DrawsAgainOnlyWhatItHasShown) {
+  display().redrawAll();
+  EXPECT_EQ(sent(), "");
+  type(1, 1, "ab");
+  sent();
+  display().redrawAll();
+  const std::string again = sent();
+  EXPECT_EQ(again.find("\x1b[1;24r"), 6u) << again;  // right after hiding the cursor
+  EXPECT_NE(again.find("ab"), std::string::npos);
+}
+
+// What a stop or a crash sends: the cursor's style only once the program
+// has changed it, and then the style the terminal said it had.
+TEST_F(TerminalDisplayTest, RescueGivesBackTheCursorStyleOnlyOnceChanged) {
+  display().foundCursorStyle(6);
+  display().clearLines(1, 25, 7);
+  display().flush();
+  sent();
+  rescue::restoreNow();
+  std::string undo = sent();
+  EXPECT_NE(undo.find("\x1b[r"), std::string::npos) << undo;
+  EXPECT_EQ(undo.find(" q"), std::string::npos) << undo;
+  rescue::resumeNow();
+  sent();
+  type(1, 1, "a");
+  sent();
+  rescue::restoreNow();
+  undo = sent();
+  EXPECT_NE(undo.find("\x1b[6 q"), std::string::npos) << undo;
+  rescue::resumeNow();
+  display().restore();
+}
+
+// A window of more cells than an int counts: what no screen can show is not
+// modelled.
+TEST(TerminalDisplaySize, ModelsNoMoreThanAScreenCanShow) {
+  TerminalDisplay display(-1, 46341, 46341);
+  EXPECT_EQ(display.width(), MaxScreenColumns);
+  EXPECT_EQ(display.height(), MaxScreenLines);
+  display.write(MaxScreenLines, MaxScreenColumns, "x", 7);
+  display.flush();
 }
 
 }  // namespace

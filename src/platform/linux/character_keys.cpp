@@ -97,6 +97,8 @@ Key withModifiers(Key key, std::uint8_t mods) {
     }
     case KeyCode::Unknown:
       return key;
+    case KeyCode::Glyph:
+      return Key::Glyph(key.character, all);
     case KeyCode::Unrepresentable:
       // As keyForCharacter has it: with a modifier it is no typing at all.
       return all == Mod::None ? key : Key::Named(KeyCode::Unknown);
@@ -112,7 +114,9 @@ std::optional<std::uint8_t> controlCharacterFor(char32_t key) {
 
 Key keyForCharacter(char32_t codePoint, std::uint8_t mods) {
   if (codePoint < 0x80) return Key::Char(static_cast<std::uint8_t>(codePoint), mods);
-  if (const auto code = cp437::codeFor(codePoint)) return Key::Char(*code, mods);
+  if (const auto code = cp437::codeFor(codePoint)) {
+    return *code < ' ' ? Key::Glyph(*code, mods) : Key::Char(*code, mods);
+  }
   return Key::Named(mods == Mod::None ? KeyCode::Unrepresentable : KeyCode::Unknown);
 }
 

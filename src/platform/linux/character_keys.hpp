@@ -29,7 +29,8 @@ Key withModifiers(Key key, std::uint8_t mods);
 std::optional<std::uint8_t> controlCharacterFor(char32_t key);
 
 // The key for a typed character. Characters above 127 are looked up in the
-// code page; one that it lacks is KeyCode::Unrepresentable, or
+// code page, and those that it shows for a control code are KeyCode::Glyph;
+// one that it lacks is KeyCode::Unrepresentable, or
 // KeyCode::Unknown when modifiers were held with it.
 Key keyForCharacter(char32_t codePoint, std::uint8_t mods);
 

@@ -15,12 +15,14 @@ struct TerminalReply {
     KeyboardFlags,     // CSI ? flags u: the progressive keyboard protocol is there
     DeviceAttributes,  // CSI ? ... c: the answer to the primary device attributes query
     CursorPosition,    // CSI row ; column R
+    CursorStyle,       // DCS 1 $ r style SP q ST: the cursor style in force
     Other,             // any other private answer, ignored
   };
   Kind kind = Kind::Other;
   int flags = 0;   // for KeyboardFlags
   int row = 0;     // for CursorPosition, counted from 1
   int column = 0;  // for CursorPosition, counted from 1
+  int style = 0;   // for CursorStyle, as DECSCUSR numbers it
 
   friend bool operator==(const TerminalReply&, const TerminalReply&) = default;
 };

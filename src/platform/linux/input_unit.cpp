@@ -108,9 +108,25 @@ Unit decodeDoubleEscape(std::string_view bytes, bool settled, const DecodeContex
   return unit(2, keyForC0Key(KeyCode::Esc, Mod::Alt));
 }
 
+// ESC P up to the string terminator ESC \: an answer of the terminal. One
+// that never ends is dropped whole once nothing more comes, or once it is
+// longer than any answer.
+Unit decodeDeviceString(std::string_view bytes, bool settled) {
+  constexpr std::string_view Terminator = "\x1b\\";
+  constexpr std::size_t LongestAnswer = 256;
+  const std::size_t end = bytes.find(Terminator, 2);
+  if (end == std::string_view::npos) {
+    if (!settled && bytes.size() < LongestAnswer) return std::nullopt;
+    return DecodedUnit{bytes.size(), InputEvents{}};
+  }
+  return DecodedUnit{end + Terminator.size(),
+                     InputEvents{deviceStringReply(bytes.substr(2, end - 2))}};
+}
+
 Unit decodeEscape(std::string_view bytes, bool settled, const DecodeContext& context) {
   if (bytes.size() == 1) return settled ? unit(1, Key::Char(27)) : std::nullopt;
   const char next = bytes[1];
+  if (next == 'P' && context.deviceStringExpected) return decodeDeviceString(bytes, settled);
   if (startsSequence(next)) return decodeSequence(bytes, 1, settled, false, context);
   if (next == Esc) return decodeDoubleEscape(bytes, settled, context);
   if (static_cast<std::uint8_t>(next) >= 0x80) return decodeCharacter(bytes, 1, settled, Mod::Alt);

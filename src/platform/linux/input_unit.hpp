@@ -12,6 +12,9 @@ namespace pelmora {
 struct DecodeContext {
   std::uint8_t eraseCharacter = 127;  // what the terminal sends for Backspace
   bool cursorReportExpected = false;
+  // Whether an answer in a device control string (ESC P ... ESC \) may
+  // come; otherwise ESC P is Alt-P.
+  bool deviceStringExpected = false;
 };
 
 struct DecodedUnit {

@@ -41,7 +41,7 @@ void KeyDecoder::feed(std::string_view bytes, Nanos now) {
 std::optional<DecodedInput> KeyDecoder::next(Nanos now) {
   while (events_.empty() && head_ < bytes_.size()) {
     const bool settled = !pauses_.empty() || now - lastArrival_ >= SequenceTimeout;
-    const DecodeContext context{eraseCharacter_, cursorReportExpected_};
+    const DecodeContext context{eraseCharacter_, cursorReportExpected_, deviceStringExpected_};
     auto unit = decodeUnit(undecoded(), settled, context);
     if (!unit) break;
     consume(unit->length);
@@ -58,7 +58,7 @@ std::optional<Nanos> KeyDecoder::deadline() const {
   if (head_ >= bytes_.size()) return std::nullopt;
   // Bytes before a pause, and a whole unit, are ready now; only an
   // unfinished unit waits for the timeout.
-  const DecodeContext context{eraseCharacter_, cursorReportExpected_};
+  const DecodeContext context{eraseCharacter_, cursorReportExpected_, deviceStringExpected_};
   if (!pauses_.empty() || decodeUnit(undecoded(), false, context)) return lastArrival_;
   return lastArrival_ + SequenceTimeout;
 }

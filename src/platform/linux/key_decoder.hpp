@@ -45,6 +45,9 @@ class KeyDecoder {
   // report only then, and Shift-F3 otherwise. Receiving the report ends the
   // wait.
   void expectCursorReport(bool expected);
+  // Whether an answer in a device control string may come: ESC P starts
+  // one then, and is Alt-P otherwise.
+  void expectDeviceString(bool expected) { deviceStringExpected_ = expected; }
 
   // Forgets bytes and events not yet taken.
   void clear();
@@ -56,6 +59,7 @@ class KeyDecoder {
 
   std::uint8_t eraseCharacter_;
   bool cursorReportExpected_ = false;
+  bool deviceStringExpected_ = false;
   std::string bytes_;
   std::size_t head_ = 0;  // bytes_ before it are decoded
   // Offsets into bytes_ where bytes arrived after a pause longer than

@@ -13,16 +13,9 @@
 #include "console/run_time_failure.hpp"
 #include "dialogue/dialogue.hpp"
 #include "mapfile/file_service.hpp"
-#include "platform/linux/monotonic_clock.hpp"
+#include "platform/linux/linux_platform.hpp"
 #include "platform/linux/posix_file_system.hpp"
-#include "platform/linux/posix_process.hpp"
-#include "platform/linux/posix_streams.hpp"
-#include "platform/linux/signal_events.hpp"
 #include "platform/linux/standard_descriptors.hpp"
-#include "platform/linux/terminal_device.hpp"
-#include "platform/linux/terminal_display.hpp"
-#include "platform/linux/terminal_keyboard.hpp"
-#include "platform/linux/terminal_size.hpp"
 
 int main(int argc, char** argv) {
   using namespace pelmora;
@@ -41,23 +34,11 @@ int main(int argc, char** argv) {
   // restored the terminal; the lost output is simply not noticed.
   std::signal(SIGPIPE, SIG_IGN);
 
-  // First of all, so that nothing the program changes on the terminal can
-  // outlive a crash or a signal.
-  SignalEvents signals;
-  TerminalDevice terminal;
-  const TerminalSize size = terminalSize(terminal.displayFd());
-  TerminalDisplay display(terminal.displayFd(), size.width, size.height);
-  MonotonicClock clock;
-  TerminalKeyboard keyboard(terminal, clock, signals);
-  keyboard.onContinue([&display] { display.redrawAll(); });
-  PosixStreams streams(signals.fd(), terminal.keyboardFd(),
-                       [&keyboard] { keyboard.takeSignals(); });
-  PosixFileSystem fileSystem([&keyboard] { keyboard.takeSignals(); });
-  PosixProcess process;
-  const Platform platform{display, keyboard, clock, streams, fileSystem, process};
+  LinuxPlatform host;
+  const Platform& platform = host.platform();
 
   Console console(platform);
-  FileService files(fileSystem);
+  FileService files(host.fileSystem());
   console.addEndStep([&files] { files.CloseAll(); });
   try {
     runProgram(console, files);

@@ -22,6 +22,11 @@ constexpr char InterruptEvent = 'i';
 constexpr char TerminateEvent = 't';
 constexpr char HangUpEvent = 'h';
 constexpr char ContinueEvent = 'c';
+constexpr char ResizeEvent = 'w';
+
+// The signals that stop the program: from the terminal's suspend key, and
+// from reading or setting the terminal in the background.
+constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Signals whose default would end the process on the spot: the terminal is
 // put back first, then the signal does what it would have done. SIGXFSZ is
@@ -43,6 +48,9 @@ void install(int signal, void (*handler)(int), int flags = 0) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  // One stop at a time; and while a stop's handler sets the terminal, a
+  // SIGTTOU is held, so that the setting goes through in the background.
+  for (int stop : StopSignals) sigaddset(&action.sa_mask, stop);
   action.sa_flags = flags;
   sigaction(signal, &action, nullptr);
 }
@@ -61,25 +69,36 @@ void onEndRequest(int signal) {
   post(signal == SIGHUP ? HangUpEvent : TerminateEvent);
 }
 
+// The screen may have been used meanwhile, whether or not the program
+// gave the terminal back (SIGSTOP gives it no chance to); it is drawn again
+// once the program has the terminal. In the background it has not: the
+// next read stops it again, until it is brought back.
 void onContinue(int) {
   rescue::resumeNow();
-  post(ContinueEvent);
+  if (rescue::holdsTerminal()) post(ContinueEvent);
 }
 
-// A stop puts the terminal back for the shell, and takes it again on
+// Without the terminal, nothing is drawn: the continue draws everything.
+void onResize(int) {
+  if (rescue::holdsTerminal()) post(ResizeEvent);
+}
+
+// A stop gives the terminal back for the shell, and takes it again on
 // continue. The stop itself may not happen (a process group without a shell
-// to continue it is never stopped): the terminal is taken again all the same.
-void onStop(int) {
+// to continue it is never stopped): the terminal is taken again all the
+// same. The continue's own handler usually takes it first; taking it is
+// done once either way.
+void onStop(int signal) {
   rescue::restoreNow();
-  install(SIGTSTP, SIG_DFL);
+  install(signal, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
+  sigaddset(&stop, signal);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);
-  install(SIGTSTP, onStop, SA_RESTART);
-  rescue::resumeNow();
-  post(ContinueEvent);
+  raise(signal);
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  install(signal, onStop, SA_RESTART);
+  if (rescue::resumeNow()) post(ContinueEvent);
 }
 
 void onFatal(int signal) {
@@ -101,7 +120,8 @@ SignalEvents::SignalEvents() {
   install(SIGTERM, onEndRequest);
   install(SIGHUP, onEndRequest);
   install(SIGCONT, onContinue, SA_RESTART);
-  install(SIGTSTP, onStop, SA_RESTART);
+  install(SIGWINCH, onResize, SA_RESTART);
+  for (int signal : StopSignals) install(signal, onStop, SA_RESTART);
   for (int signal : FatalSignals) install(signal, onFatal, SA_RESETHAND | SA_NODEFER);
 }
 
@@ -129,6 +149,9 @@ SignalEvents::Pending SignalEvents::take() {
           break;
         case ContinueEvent:
           pending.continued = true;
+          break;
+        case ResizeEvent:
+          pending.resized = true;
           break;
         default:
           break;

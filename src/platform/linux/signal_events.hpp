@@ -11,9 +11,10 @@ class SignalEvents {
   struct Pending {
     int interrupts = 0;      // SIGINT from outside: the break key
     bool terminate = false;  // SIGTERM
-    bool hangUp = false;     // SIGHUP: the terminal has gone
+    bool hangUp = false;     // SIGHUP: the terminal hung up, or was said to
     bool continued = false;  // SIGCONT: the terminal may have been used meanwhile
-    bool any() const { return interrupts > 0 || terminate || hangUp || continued; }
+    bool resized = false;    // SIGWINCH: the terminal has reset its scroll region
+    bool any() const { return interrupts > 0 || terminate || hangUp || continued || resized; }
   };
 
   // Installs the handlers; there is one of these per process.

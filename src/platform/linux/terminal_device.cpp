@@ -3,23 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/linux/terminal_rescue.hpp"
 
 namespace pelmora {
-
-namespace {
-
-int setModes(int fd, const termios& modes) {
-  int r;
-  do {
-    r = ::tcsetattr(fd, TCSADRAIN, &modes);
-  } while (r < 0 && errno == EINTR);
-  return r;
-}
-
-}  // namespace
 
 TerminalDevice::TerminalDevice() {
   const bool inTty = ::isatty(STDIN_FILENO) == 1;
@@ -51,21 +37,16 @@ void TerminalDevice::enterRawMode() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  // Kept where a crash or a stop can find it before the change, so that
-  // no moment is left in which raw mode could not be undone.
-  rescue::keepModes(keyboardFd_, original_, raw);
-  if (setModes(keyboardFd_, raw) == 0) raw_ = true;
+  // Kept where a crash or a stop can find it, and changed there with
+  // signals held, so that no moment is left in which raw mode could not be
+  // undone.
+  rescue::enterModes(keyboardFd_, original_, raw);
+  raw_ = true;
 }
 
 void TerminalDevice::leaveRawMode() {
   if (!raw_) return;
-  setModes(keyboardFd_, original_);
-  rescue::forgetModes();
-  raw_ = false;
-}
-
-void TerminalDevice::abandon() {
-  rescue::forgetModes();
+  rescue::leaveModes();
   raw_ = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <termios.h>
+#include <unistd.h>
 
 namespace pelmora {
 
@@ -17,13 +18,13 @@ class TerminalDevice {
 
   int keyboardFd() const { return keyboardFd_; }
   int displayFd() const { return displayFd_; }
+  // Whether standard input itself is the terminal.
+  bool inputIsTerminal() const { return keyboardFd_ >= 0 && keyboardFd_ == STDIN_FILENO; }
   // The terminal's erase character: what its Backspace key sends.
   unsigned char eraseCharacter() const { return erase_; }
 
   void enterRawMode();
   void leaveRawMode();
-  // The terminal has hung up: its modes are not changed back.
-  void abandon();
 
  private:
   int ttyFd_ = -1;  // /dev/tty, when we opened it ourselves

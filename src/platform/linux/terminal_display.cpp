@@ -4,6 +4,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/linux/terminal_rescue.hpp"
+#include "platform/linux/terminal_size.hpp"
 #include "platform/linux/write_all.hpp"
 
 namespace pelmora {
@@ -20,7 +21,9 @@ constexpr std::string_view EraseScreen = "\x1b[2J";        // ED 2
 constexpr std::string_view ResetModes = "\x1b[r\x1b[0m";
 constexpr std::string_view UnderlineCursor = "\x1b[4 q";  // DECSCUSR 4: steady underline
 constexpr std::string_view BlockCursor = "\x1b[2 q";      // DECSCUSR 2: steady block
-constexpr std::string_view DefaultCursor = "\x1b[0 q";    // DECSCUSR 0: the user's own
+// DECSCUSR 0: the terminal's configured style, for a terminal that does not
+// say which style it had.
+constexpr std::string_view DefaultCursor = "\x1b[0 q";
 constexpr char Bell = '\a';
 constexpr char Blank = ' ';
 
@@ -32,13 +35,14 @@ std::string cursorTo(int line, int column) {  // CUP
 
 TerminalDisplay::TerminalDisplay(int fd, int width, int height)
     : fd_(fd),
-      width_(width),
-      height_(height),
-      cells_(static_cast<std::size_t>(width * height), Blank),
-      known_(static_cast<std::size_t>(height), false) {}
+      width_(std::clamp(width, 1, MaxScreenColumns)),
+      height_(std::clamp(height, 1, MaxScreenLines)),
+      cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Blank),
+      known_(static_cast<std::size_t>(height_), false) {}
 
 char& TerminalDisplay::cell(int line, int column) {
-  return cells_[static_cast<std::size_t>((line - 1) * width_ + (column - 1))];
+  return cells_[static_cast<std::size_t>(line - 1) * static_cast<std::size_t>(width_) +
+                static_cast<std::size_t>(column - 1)];
 }
 
 // The first output sets the scroll region to the lines above the last one
@@ -52,18 +56,30 @@ void TerminalDisplay::takeOver() {
       "\x1b[1;" + std::to_string(height_ - 1) + 'r' + std::string(GreyOnBlack);
   out_ += modes;
   termLine_ = 0;
-  keepRescue(modes);
+  keepRescue();
 }
 
-// What a crash or a stop must undo: the scroll region, the attribute, and
-// the cursor's shape and visibility, which any flush may have changed.
-void TerminalDisplay::keepRescue(std::string_view modes) {
+// What a crash or a stop must undo: the scroll region, the attribute, the
+// cursor's visibility, which any flush may have changed, and its shape once
+// the program has set one.
+void TerminalDisplay::keepRescue() {
   if (fd_ < 0) return;
   std::string undo(ResetModes);
-  undo += DefaultCursor;
+  if (shapeChanged_) undo += cursorStyleUndo();
   undo += ShowCursor;
+  const std::string redo = "\x1b[1;" + std::to_string(height_ - 1) + 'r' + std::string(GreyOnBlack);
   rescue::keepOutput(fd_);
-  rescue::keepUndo(rescue::Slot::Display, undo, modes);
+  rescue::keepUndo(rescue::Slot::Display, undo, redo);
+}
+
+std::string TerminalDisplay::cursorStyleUndo() const {
+  if (!foundStyle_) return std::string(DefaultCursor);
+  return "\x1b[" + std::to_string(*foundStyle_) + " q";
+}
+
+void TerminalDisplay::foundCursorStyle(int style) {
+  foundStyle_ = style;
+  if (tookOver_) keepRescue();
 }
 
 // The shortest way there: a carriage return, line feeds down to a line of
@@ -189,7 +205,10 @@ void TerminalDisplay::flush() {
     if (shape_ != termShape_) {
       out_ += shape_ == CursorShape::Block ? BlockCursor : UnderlineCursor;
       termShape_ = shape_;
-      shapeChanged_ = true;
+      if (!shapeChanged_) {
+        shapeChanged_ = true;
+        keepRescue();
+      }
     }
     cursor = std::move(out_);
     out_.clear();
@@ -220,7 +239,7 @@ std::string TerminalDisplay::undoSequence() const {
     // left it, so the shell's prompt follows the program's last line.
     undo += cursorTo(cursorLine_, cursorColumn_);
   }
-  if (shapeChanged_) undo += DefaultCursor;
+  if (shapeChanged_) undo += cursorStyleUndo();
   undo += ShowCursor;
   return undo;
 }
@@ -232,13 +251,10 @@ void TerminalDisplay::restore() {
   termVisible_ = true;
 }
 
-void TerminalDisplay::abandon() {
-  rescue::dropUndo(rescue::Slot::Display);
-  out_.clear();
-  fd_ = -1;
-}
-
+// Before its first output the screen holds nothing of the program's, and
+// stays as it was found.
 void TerminalDisplay::redrawAll() {
+  if (!tookOver_) return;
   tookOver_ = false;
   termVisible_ = true;
   termShape_ = CursorShape::Hidden;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,21 @@ class TerminalDisplay : public Display {
 
   // Draws every cell again, as after the terminal was used by something
   // else; the terminal modes are set up anew.
+  // Also after the window changed size: terminals reset the scroll region
+  // then, and may have lost lines. The screen keeps the size it had at
+  // start-up.
   void redrawAll();
-  void abandon() override;
+  // The cursor style (as DECSCUSR numbers it) that the terminal had at
+  // start-up: what the end puts back.
+  void foundCursorStyle(int style);
   // The bytes that put the terminal back as it was found, for the current
   // cursor position: what restore() sends.
   std::string undoSequence() const;
 
  private:
   void takeOver();
-  void keepRescue(std::string_view modes);
+  void keepRescue();
+  std::string cursorStyleUndo() const;
   void moveTerminalCursor(int line, int column);
   void emitCells(int line, int column, std::size_t count);
   char& cell(int line, int column);
@@ -58,6 +65,7 @@ class TerminalDisplay : public Display {
   // terminal's cursor stood.
   bool typedInPlace_ = true;
   bool shapeChanged_ = false;
+  std::optional<int> foundStyle_;
   // The terminal's cursor as our output left it; 0 when unknown (after a
   // write into the last column, terminals differ on where it stands).
   int termLine_ = 0;

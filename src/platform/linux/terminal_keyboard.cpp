@@ -17,10 +17,15 @@ namespace {
 
 constexpr Nanos NanosPerMilli = 1'000'000;
 
-// How long start-up waits for the terminal to answer whether it speaks the
-// progressive keyboard protocol. Local terminals answer within a few
-// milliseconds; a terminal that never answers costs this much once.
+// How long start-up waits for the terminal to answer its questions. Local
+// terminals answer within a few milliseconds; a terminal that never answers
+// costs this much once.
 constexpr Nanos QueryTimeout = 200 * NanosPerMilli;
+
+// How long the end waits for answers still owed, so that they do not reach
+// whatever reads the terminal next as typing. Only a terminal that was slow
+// to answer at start-up, or never answered, costs this.
+constexpr Nanos LateAnswerTimeout = 300 * NanosPerMilli;
 
 // The Linux console reports no modifier keys: their state is read this often
 // while a wait could be ended by one.
@@ -33,8 +38,18 @@ constexpr Nanos ShiftPollInterval = 20 * NanosPerMilli;
 constexpr int ReplyFlags = 1;
 constexpr int WaitFlags = 1 | 8 | 16;
 
-constexpr std::string_view ProtocolQuery = "\x1b[?u\x1b[c";  // flags, then DA1
+// The keyboard protocol's flags, the cursor style (DECRQSS for DECSCUSR),
+// then the primary device attributes (DA1), which every terminal answers:
+// the answers to the others come before it or not at all.
+constexpr std::string_view TerminalQuestions = "\x1b[?u\x1bP$q q\x1b\\\x1b[c";
 constexpr std::string_view PopProtocol = "\x1b[<u";
+
+// Without the protocol, xterm is asked for Alt with a key as ESC and the key
+// rather than with the 8th bit set (metaSendsEscape, saved first), and for
+// Ctrl-Enter, Ctrl-Backspace and the like as modifyOtherKeys reports; the
+// end puts back the saved setting and the configured level.
+constexpr std::string_view XtermKeysOn = "\x1b[?1036s\x1b[?1036h\x1b[>4;2m";
+constexpr std::string_view XtermKeysOff = "\x1b[>4m\x1b[?1036r";
 
 std::string pushSequence(int flags) {
   return "\x1b[>" + std::to_string(flags) + 'u';
@@ -62,12 +77,17 @@ TerminalKeyboard::TerminalKeyboard(TerminalDevice& device, Clock& clock, SignalE
       fd_(device.keyboardFd()),
       decoder_(device.eraseCharacter()) {
   device_.enterRawMode();
+  // What the keyboard turns on goes to the display's terminal, and so do
+  // the undo and the redo of it.
+  rescue::keepOutput(device_.displayFd());
   shiftState_ = linuxConsoleShiftState(fd_);
-  try {
-    askForKeyboardProtocol();
-  } catch (const EndRequest& request) {
-    deferredEnd_ = request;  // told at the first use, when it can be answered
-  }
+}
+
+// A script that feeds standard input needs no answer until a pause or a
+// key wait reads the keyboard, and usually never does: it does not pay for
+// a terminal that is slow to answer.
+void TerminalKeyboard::startUp() {
+  if (device_.inputIsTerminal()) askTerminal();
 }
 
 // The break key empties the queue before it queues its keystroke, so that
@@ -81,10 +101,7 @@ bool TerminalKeyboard::drainDecoder(Nanos now) {
   bool pressed = false;
   while (std::optional<DecodedInput> input = decoder_.next(now)) {
     if (input->reply) {
-      // An answer may come late; it still tells what the terminal speaks.
-      if (input->reply->kind == TerminalReply::Kind::KeyboardFlags) protocol_ = true;
-      if (input->reply->kind == TerminalReply::Kind::DeviceAttributes) attributesSeen_ = true;
-      replied_ = true;
+      takeReply(*input->reply);
       continue;
     }
     if (!input->key) continue;
@@ -104,8 +121,29 @@ void TerminalKeyboard::readTerminal(Nanos now) {
     fd_ = -1;
     if (!endRequested_) {
       endRequested_ = true;
-      throw EndRequest{true};
+      throw EndRequest{};
     }
+  }
+}
+
+// An answer may come late; it still tells what the terminal speaks.
+void TerminalKeyboard::takeReply(const TerminalReply& reply) {
+  replied_ = true;
+  switch (reply.kind) {
+    case TerminalReply::Kind::KeyboardFlags:
+      protocol_ = true;
+      break;
+    case TerminalReply::Kind::CursorStyle:
+      if (cursorStyle_) cursorStyle_(reply.style);
+      break;
+    case TerminalReply::Kind::DeviceAttributes:
+      if (attributesSeen_) break;
+      attributesSeen_ = true;
+      decoder_.expectDeviceString(false);
+      if (!protocol_) askForXtermKeys();
+      break;
+    default:
+      break;
   }
 }
 
@@ -113,9 +151,10 @@ bool TerminalKeyboard::takeSignals() {
   const SignalEvents::Pending pending = signals_.take();
   for (int i = 0; i < pending.interrupts; ++i) queue(BreakKeystroke);
   if (pending.continued && redraw_) redraw_();
+  if (pending.resized && resized_) resized_();
   if ((pending.terminate || pending.hangUp) && !endRequested_) {
     endRequested_ = true;
-    throw EndRequest{pending.hangUp};
+    throw EndRequest{};
   }
   return pending.interrupts > 0;
 }
@@ -127,7 +166,7 @@ bool TerminalKeyboard::shiftStateChanged() {
   return pressed;
 }
 
-bool TerminalKeyboard::pump(std::optional<Nanos> deadline) {
+bool TerminalKeyboard::pump(std::optional<Nanos> deadline, bool untilReply) {
   if (deferredEnd_) {
     const EndRequest request = *deferredEnd_;
     deferredEnd_.reset();
@@ -150,8 +189,11 @@ bool TerminalKeyboard::pump(std::optional<Nanos> deadline) {
     }
     pressed = drainDecoder(now) || pressed;
     if (watchShift) pressed = shiftStateChanged() || pressed;
-    if (pressed || replied_ || (deadline && now >= *deadline)) return pressed;
-    if (ready < 0 && errno != EINTR) return pressed;
+    if (pressed || (untilReply && replied_) || (deadline && now >= *deadline)) return pressed;
+    if (ready < 0 && errno != EINTR) {
+      stalled_ = true;  // nothing can be waited on
+      return pressed;
+    }
     if (fd_ < 0 && !deadline && queue_.empty()) return pressed;  // no key can come
   }
 }
@@ -159,7 +201,7 @@ bool TerminalKeyboard::pump(std::optional<Nanos> deadline) {
 Key TerminalKeyboard::readKey() {
   while (queue_.empty()) {
     // Without a terminal no key can ever come.
-    if (fd_ < 0) throw EndRequest{true};
+    if (fd_ < 0) throw EndRequest{};
     pump(std::nullopt);
   }
   const Key key = queue_.front();
@@ -178,6 +220,7 @@ void TerminalKeyboard::flush() {
 }
 
 bool TerminalKeyboard::waitForPress(std::optional<Nanos> deadline) {
+  if (!asked_) askTerminal();
   // Keys typed before the wait began are taken in first; they do not end it.
   pump(clock_.now());
   if (fd_ < 0 && !deadline) return true;  // no key can ever come
@@ -191,37 +234,70 @@ bool TerminalKeyboard::waitForPress(std::optional<Nanos> deadline) {
     }
   } pop{*this, pushedHere};
   if (shiftState_) shiftState_ = linuxConsoleShiftState(fd_);
-  return pump(deadline);
+  // Only a key or the deadline ends the wait; an answer of the terminal
+  // that comes meanwhile does not.
+  stalled_ = false;
+  for (;;) {
+    if (pump(deadline)) return true;
+    if (deadline && clock_.now() >= *deadline) return false;
+    if (stalled_ || (fd_ < 0 && !deadline)) return false;
+  }
 }
 
 void TerminalKeyboard::send(std::string_view bytes) {
   writeAll(device_.displayFd(), bytes);
 }
 
-// Asks with the flags query followed by the device attributes query, which
-// every terminal answers: an answer to the first before the second means the
-// protocol is there. Keys typed meanwhile stay queued.
-void TerminalKeyboard::askForKeyboardProtocol() {
+// Asks once, and waits a little for the answers: an answer to the flags
+// question before the device attributes means the protocol is there. Keys
+// typed meanwhile stay queued. The Linux console is asked nothing: it speaks
+// none of this, and its modifier keys are read another way.
+void TerminalKeyboard::askTerminal() {
+  if (asked_) return;
+  asked_ = true;
   if (fd_ < 0 || device_.displayFd() < 0 || shiftState_) return;
-  send(ProtocolQuery);
+  decoder_.expectDeviceString(true);
+  send(TerminalQuestions);
+  questionsOut_ = true;
   const Nanos deadline = clock_.now() + QueryTimeout;
-  while (!attributesSeen_ && clock_.now() < deadline && fd_ >= 0) {
-    pump(deadline);
+  try {
+    while (!attributesSeen_ && clock_.now() < deadline && fd_ >= 0 && !stalled_) {
+      pump(deadline, true);
+    }
+  } catch (const EndRequest& request) {
+    deferredEnd_ = request;  // told at the first use, when it can be answered
+  }
+}
+
+void TerminalKeyboard::askForXtermKeys() {
+  if (xtermKeys_ || fd_ < 0) return;
+  rescue::applyMode(rescue::Slot::KeyReports, XtermKeysOn, XtermKeysOff, XtermKeysOn);
+  xtermKeys_ = true;
+}
+
+// Answers still owed are read before the terminal is given back. An end
+// asked for meanwhile changes nothing: the program is ending already.
+void TerminalKeyboard::awaitLateAnswers() {
+  if (!questionsOut_ || attributesSeen_ || fd_ < 0) return;
+  const Nanos deadline = clock_.now() + LateAnswerTimeout;
+  try {
+    while (!attributesSeen_ && clock_.now() < deadline && fd_ >= 0 && !stalled_) {
+      pump(deadline, true);
+    }
+  } catch (const EndRequest&) {
   }
 }
 
 void TerminalKeyboard::pushProtocol(int flags) {
   if (!protocol_ || pushed_ != 0 || fd_ < 0) return;
   const std::string push = pushSequence(flags);
-  rescue::keepUndo(rescue::Slot::Keyboard, PopProtocol, push);
-  send(push);
+  rescue::applyMode(rescue::Slot::Keyboard, push, PopProtocol, push);
   pushed_ = flags;
 }
 
 void TerminalKeyboard::popProtocol() {
   if (pushed_ == 0) return;
-  send(PopProtocol);
-  rescue::dropUndo(rescue::Slot::Keyboard);
+  rescue::releaseMode(rescue::Slot::Keyboard, PopProtocol);
   pushed_ = 0;
 }
 
@@ -234,15 +310,13 @@ void TerminalKeyboard::endReply() {
 }
 
 void TerminalKeyboard::restore() {
+  awaitLateAnswers();
   popProtocol();
+  if (xtermKeys_) {
+    rescue::releaseMode(rescue::Slot::KeyReports, XtermKeysOff);
+    xtermKeys_ = false;
+  }
   device_.leaveRawMode();
-}
-
-void TerminalKeyboard::abandon() {
-  fd_ = -1;
-  pushed_ = 0;
-  rescue::dropUndo(rescue::Slot::Keyboard);
-  device_.abandon();
 }
 
 }  // namespace pelmora

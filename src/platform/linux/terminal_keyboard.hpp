@@ -21,6 +21,9 @@ class TerminalKeyboard : public Keyboard {
  public:
   TerminalKeyboard(TerminalDevice& device, Clock& clock, SignalEvents& signals);
 
+  // Asks the terminal what it speaks, once the answers have somewhere to go.
+  void startUp();
+
   Key readKey() override;
   bool keyWaiting() override;
   void flush() override;
@@ -35,16 +38,23 @@ class TerminalKeyboard : public Keyboard {
   bool takeSignals();
   // Called after the program was stopped and continued.
   void onContinue(std::function<void()> redraw) { redraw_ = std::move(redraw); }
-  void abandon() override;
+  // Told the terminal's cursor style, when it says what it is.
+  void onCursorStyle(std::function<void(int)> found) { cursorStyle_ = std::move(found); }
+  // Called after the terminal's window changed size.
+  void onResize(std::function<void()> resized) { resized_ = std::move(resized); }
 
  private:
   // Takes in what the terminal has sent, waiting for it until `deadline`
-  // (nothing: as long as it takes). Returns whether a key went down.
-  bool pump(std::optional<Nanos> deadline);
+  // (nothing: as long as it takes), or `untilReply` the terminal answers.
+  // Returns whether a key went down.
+  bool pump(std::optional<Nanos> deadline, bool untilReply = false);
+  void takeReply(const TerminalReply& reply);
   bool drainDecoder(Nanos now);
   void queue(const Key& key);
   void readTerminal(Nanos now);
-  void askForKeyboardProtocol();
+  void askTerminal();
+  void askForXtermKeys();
+  void awaitLateAnswers();
   void pushProtocol(int flags);
   void popProtocol();
   void send(std::string_view bytes);
@@ -57,10 +67,16 @@ class TerminalKeyboard : public Keyboard {
   KeyDecoder decoder_;
   std::deque<Key> queue_;
   std::function<void()> redraw_;
+  std::function<void()> resized_;
+  std::function<void(int)> cursorStyle_;
   bool endRequested_ = false;
   std::optional<EndRequest> deferredEnd_;  // came while starting up
+  bool asked_ = false;                     // the terminal has been asked, or never will be
+  bool questionsOut_ = false;              // the questions were sent
   bool protocol_ = false;                  // the terminal answered the protocol query
   bool attributesSeen_ = false;
+  bool xtermKeys_ = false;         // xterm's key reports are asked for
+  bool stalled_ = false;           // the last wait could not wait at all
   bool replied_ = false;           // the terminal answered during this pump
   int pushed_ = 0;                 // protocol flags pushed, 0 when none
   std::optional<int> shiftState_;  // Linux console only

@@ -36,6 +36,29 @@ bool isPrivateMarker(char c) {
 
 }  // namespace
 
+// A valid request is answered "1 $ r" and the setting as it would be sent,
+// here the digits of DECSCUSR followed by " q".
+TerminalReply deviceStringReply(std::string_view body) {
+  constexpr std::string_view Valid = "1$r";
+  constexpr std::string_view CursorStyleEnd = " q";
+  if (body.substr(0, Valid.size()) != Valid) return TerminalReply{Kind::Other};
+  body.remove_prefix(Valid.size());
+  if (body.size() <= CursorStyleEnd.size() ||
+      body.substr(body.size() - CursorStyleEnd.size()) != CursorStyleEnd) {
+    return TerminalReply{Kind::Other};
+  }
+  body.remove_suffix(CursorStyleEnd.size());
+  if (body.size() > 2) return TerminalReply{Kind::Other};
+  int style = 0;
+  for (char c : body) {
+    if (c < '0' || c > '9') return TerminalReply{Kind::Other};
+    style = style * 10 + (c - '0');
+  }
+  TerminalReply r{Kind::CursorStyle};
+  r.style = style;
+  return r;
+}
+
 std::optional<TerminalReply> terminalReply(const ControlSequence& seq, bool cursorReportExpected) {
   if (seq.introducer != '[') return std::nullopt;
   if (isPrivateMarker(seq.prefix)) return privateReply(seq);

@@ -25,8 +25,9 @@ struct SlotState {
   bool active = false;
 };
 
-// The one state that signal handlers share with the program: written only
-// with signals blocked, read only by handlers.
+// The one state that signal handlers share with the program: the program
+// changes it only with signals blocked; handlers read it, and change no
+// more than whether the terminal is given back.
 struct State {
   int fd = -1;
   int outFd = -1;
@@ -34,6 +35,9 @@ struct State {
   termios raw{};
   bool haveModes = false;
   SlotState slots[static_cast<int>(Slot::Count)];
+  // Set from the undo of a stop up to the resume: the program's modes are
+  // not on the terminal then.
+  std::atomic<bool> handedBack{false};
   std::atomic<int> cursorLine{0};
   std::atomic<int> cursorColumn{0};
 };
@@ -110,22 +114,24 @@ void setModes(const termios& modes) {
 
 }  // namespace
 
-void keepModes(int fd, const termios& found, const termios& raw) {
+void enterModes(int fd, const termios& found, const termios& raw) {
   SignalsBlocked blocked;
   state.fd = fd;
   state.found = found;
   state.raw = raw;
   state.haveModes = true;
+  if (!state.handedBack.load()) setModes(raw);
+}
+
+void leaveModes() {
+  SignalsBlocked blocked;
+  if (state.haveModes) setModes(state.found);
+  state.haveModes = false;
 }
 
 void keepOutput(int fd) {
   SignalsBlocked blocked;
   state.outFd = fd;
-}
-
-void forgetModes() {
-  SignalsBlocked blocked;
-  state.haveModes = false;
 }
 
 void keepUndo(Slot slot, std::string_view undo, std::string_view redo) {
@@ -141,12 +147,28 @@ void dropUndo(Slot slot) {
   state.slots[static_cast<int>(slot)].active = false;
 }
 
+void applyMode(Slot slot, std::string_view now, std::string_view undo, std::string_view redo) {
+  SignalsBlocked blocked;
+  if (!state.handedBack.load()) writeRaw(now.data(), now.size());
+  SlotState& s = state.slots[static_cast<int>(slot)];
+  copyInto(s.undo, undo);
+  copyInto(s.redo, redo);
+  s.active = true;
+}
+
+void releaseMode(Slot slot, std::string_view now) {
+  SignalsBlocked blocked;
+  if (!state.handedBack.load()) writeRaw(now.data(), now.size());
+  state.slots[static_cast<int>(slot)].active = false;
+}
+
 void noteCursor(int line, int column) {
   state.cursorLine.store(line, std::memory_order_relaxed);
   state.cursorColumn.store(column, std::memory_order_relaxed);
 }
 
 void restoreNow() {
+  if (state.handedBack.exchange(true)) return;
   const int saved = errno;
   bool wrote = false;
   for (const SlotState& s : state.slots) {
@@ -159,13 +181,38 @@ void restoreNow() {
   errno = saved;
 }
 
-void resumeNow() {
+namespace {
+
+bool inForeground() {
+  return state.fd < 0 || ::tcgetpgrp(state.fd) == ::getpgrp();
+}
+
+}  // namespace
+
+bool holdsTerminal() {
   const int saved = errno;
+  const bool holds = !state.handedBack.load() && inForeground();
+  errno = saved;
+  return holds;
+}
+
+bool resumeNow() {
+  const int saved = errno;
+  // In the background the terminal is the shell's: taking it would stop
+  // the program again at once. It is taken when the shell gives it back.
+  if (!inForeground()) {
+    errno = saved;
+    return false;
+  }
   if (state.haveModes) setModes(state.raw);
-  for (const SlotState& s : state.slots) {
-    if (s.active) writePiece(s.redo);
+  const bool resumed = state.handedBack.exchange(false);
+  if (resumed) {
+    for (const SlotState& s : state.slots) {
+      if (s.active) writePiece(s.redo);
+    }
   }
   errno = saved;
+  return resumed;
 }
 
 }  // namespace pelmora::rescue

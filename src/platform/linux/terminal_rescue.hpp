@@ -13,9 +13,10 @@ namespace pelmora::rescue {
 // async-signal-safe; the setters block signals while they change it.
 
 // The modes to change back to (`found`) and to apply again after a stop
-// (`raw`), on terminal `fd`.
-void keepModes(int fd, const termios& found, const termios& raw);
-void forgetModes();
+// (`raw`), on terminal `fd`: `raw` is applied here.
+void enterModes(int fd, const termios& found, const termios& raw);
+// Puts the found modes back, for good.
+void leaveModes();
 
 // The terminal's output, where the undo and redo pieces go.
 void keepOutput(int fd);
@@ -23,18 +24,34 @@ void keepOutput(int fd);
 // The pieces of output that take back what the program turned on, and that
 // turn it on again after a stop. Each piece has a slot, so that each mode
 // pushes and drops its own undo.
-enum class Slot { Keyboard, Display, Count };
+enum class Slot { Keyboard, KeyReports, Display, Count };
 void keepUndo(Slot slot, std::string_view undo, std::string_view redo);
 void dropUndo(Slot slot);
+// The same, together with the output `now` that turns the mode on or off,
+// so that no stop can come between the two and undo what is not yet done.
+// While the terminal is given back, `now` is not sent: the mode comes back
+// with the redo, or stays off.
+void applyMode(Slot slot, std::string_view now, std::string_view undo, std::string_view redo);
+void releaseMode(Slot slot, std::string_view now);
 
 // Where the program's cursor stands, so that what the shell prints next
 // comes below the program's last output.
 void noteCursor(int line, int column);
 
-// Async-signal-safe: writes every undo (keyboard first, then display), moves
-// the cursor below its last known place, and changes the modes back.
+// Async-signal-safe: gives the terminal back, as for a stop or the end:
+// writes every undo (keyboard first, then display), moves the cursor below
+// its last known place, and changes the modes back. Does nothing while the
+// terminal is given back already, so that every undo is sent once.
 void restoreNow();
-// Async-signal-safe: after a stop, the modes and the redo output again.
-void resumeNow();
+// Async-signal-safe: takes the terminal again after a stop, once the
+// program is in the foreground: its modes, and the redo output of what was
+// given back. Idempotent: the redo goes out only after an undo, so a
+// continue without a stop changes nothing but the terminal's settings,
+// which a shell may have changed meanwhile. Returns whether it took the
+// terminal back.
+bool resumeNow();
+// Async-signal-safe: whether the program has the terminal now, in the
+// foreground and not given back.
+bool holdsTerminal();
 
 }  // namespace pelmora::rescue

@@ -11,7 +11,8 @@ TerminalSize terminalSize(int fd) {
   if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
     return TerminalSize{80, 25};
   }
-  return TerminalSize{std::max<int>(ws.ws_col, 8), std::max<int>(ws.ws_row, 2)};
+  return TerminalSize{std::clamp<int>(ws.ws_col, 8, MaxScreenColumns),
+                      std::clamp<int>(ws.ws_row, 2, MaxScreenLines)};
 }
 
 }  // namespace pelmora

@@ -2,6 +2,11 @@
 
 namespace pelmora {
 
+// The largest screen modelled: more than any window shows legibly, and a
+// model of a few megabytes at most.
+inline constexpr int MaxScreenColumns = 1000;
+inline constexpr int MaxScreenLines = 1000;
+
 struct TerminalSize {
   int width;
   int height;
@@ -9,7 +14,8 @@ struct TerminalSize {
 
 // The size of the terminal on `fd` at this moment; 80 x 25 when it cannot
 // be told. Never smaller than 8 columns and 2 lines: the last line is kept
-// apart from printing, and the key-label line needs one entry.
+// apart from printing, and the key-label line needs one entry; never larger
+// than the largest screen modelled.
 TerminalSize terminalSize(int fd);
 
 }  // namespace pelmora

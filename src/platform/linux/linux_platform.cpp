@@ -1,0 +1,28 @@
+#include "platform/linux/linux_platform.hpp"
+
+#include "platform/linux/terminal_size.hpp"
+
+namespace pelmora {
+
+namespace {
+
+TerminalDisplay displayOn(const TerminalDevice& terminal) {
+  const TerminalSize size = terminalSize(terminal.displayFd());
+  return TerminalDisplay(terminal.displayFd(), size.width, size.height);
+}
+
+}  // namespace
+
+LinuxPlatform::LinuxPlatform()
+    : display_(displayOn(terminal_)),
+      keyboard_(terminal_, clock_, signals_),
+      streams_(signals_.fd(), terminal_.keyboardFd(), [this] { keyboard_.takeSignals(); }),
+      fileSystem_([this] { keyboard_.takeSignals(); }),
+      platform_{display_, keyboard_, clock_, streams_, fileSystem_, process_} {
+  keyboard_.onContinue([this] { display_.redrawAll(); });
+  keyboard_.onResize([this] { display_.redrawAll(); });
+  keyboard_.onCursorStyle([this](int style) { display_.foundCursorStyle(style); });
+  keyboard_.startUp();
+}
+
+}  // namespace pelmora

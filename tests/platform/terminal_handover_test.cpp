@@ -1,0 +1,387 @@
+// The terminal given back and taken again: every stop, continue, end and
+// resize leaves the terminal's settings and modes as the program found them,
+// and pushes of the keyboard protocol always balance their pops. Each test
+// runs the program's own terminal layer as a job of a shell, in forked
+// children, so that stops are real.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "console/console.hpp"
+#include "platform/linux/linux_platform.hpp"
+#include "platform/shell_job.hpp"
+#include "platform/terminal_model.hpp"
+
+namespace pelmora {
+namespace {
+
+using testing::Millis;
+using testing::sameSettings;
+using testing::ShellJob;
+using testing::TerminalAnswers;
+using testing::TerminalModel;
+using testing::TerminalModes;
+
+// A dialogue of the program's shape on the program's own platform: replies
+// until "q" (the normal end) or "b" (the break end's key wait); "p" pauses
+// for two seconds.
+void replyLoop() {
+  ::signal(SIGPIPE, SIG_IGN);
+  LinuxPlatform host;
+  Console console(host.platform());
+  try {
+    console.clearScreen();
+    console.printLine("Ready");
+    for (;;) {
+      const std::string reply = console.readReply("Reply", PromptForm::Question);
+      if (reply == "q") console.endProgram(EndReason::Normal);
+      if (reply == "b") console.endProgram(EndReason::Break);
+      if (reply == "p") console.pause(2);
+      console.printLine("got " + reply);
+    }
+  } catch (const EndRequest& request) {
+    console.endOnRequest(request);
+  }
+}
+
+// The modes of a terminal before the program: its own cursor style, which
+// the program must give back.
+TerminalModes userModes() {
+  TerminalModes m;
+  m.cursorStyle = 6;  // a steady bar
+  return m;
+}
+
+class Handover : public ::testing::Test {
+ protected:
+  void start(TerminalAnswers answers = {}) {
+    terminal = std::make_unique<TerminalModel>(answers, userModes());
+    job = std::make_unique<ShellJob>(replyLoop, *terminal);
+    ASSERT_TRUE(job->waitForOutput("Reply? ")) << job->output();
+  }
+  // The prompt is shown again after `from`: the program is taking keys.
+  void awaitPrompt(std::size_t from) { ASSERT_TRUE(job->waitForOutput("Reply? ", from)); }
+
+  void endNormally() {
+    job->type("q\r");
+    const auto exit = job->waitExit();
+    ASSERT_TRUE(exit.has_value()) << job->output();
+    EXPECT_EQ(exit->status, 0);
+  }
+
+  // The terminal as it was before the program ran.
+  void expectGivenBack() {
+    EXPECT_EQ(terminal->modes(), userModes()) << describe(terminal->modes());
+    EXPECT_EQ(terminal->pushes(), terminal->pops());
+    EXPECT_TRUE(sameSettings(job->atExit(), job->found()));
+  }
+
+  std::unique_ptr<TerminalModel> terminal;
+  std::unique_ptr<ShellJob> job;
+};
+
+// What the shell finds while the job is stopped: its own settings, which it
+// set itself, and none of the program's modes.
+void expectShellsTerminal(const TerminalModel& terminal) {
+  EXPECT_TRUE(terminal.modes().keyboardStack.empty()) << describe(terminal.modes());
+  EXPECT_EQ(terminal.modes().scrollBottom, 0) << describe(terminal.modes());
+  EXPECT_TRUE(terminal.modes().cursorVisible);
+}
+
+TEST_F(Handover, NormalEndGivesEverythingBack) {
+  start();
+  EXPECT_EQ(terminal->modes().keyboardStack, std::vector<int>{1});
+  EXPECT_EQ(terminal->modes().scrollBottom, 24);
+  endNormally();
+  expectGivenBack();
+}
+
+// How the program is stopped and continued, crossed with whether the terminal
+// speaks the keyboard protocol.
+enum class Stop { TerminalStop, StopSignal, ContinueAlone, OutputStop, InputStop };
+
+struct StopCase {
+  Stop stop;
+  bool protocol;
+};
+
+class StopAndContinue : public Handover, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopAndContinue, PushesBalanceAndTheTerminalComesBack) {
+  const StopCase c = GetParam();
+  TerminalAnswers answers;
+  answers.keyboardProtocol = c.protocol;
+  start(answers);
+  const std::vector<int> replyStack = c.protocol ? std::vector<int>{1} : std::vector<int>{};
+  ASSERT_EQ(terminal->modes().keyboardStack, replyStack);
+  const std::size_t before = job->output().size();
+  switch (c.stop) {
+    case Stop::TerminalStop:
+      job->signal(SIGTSTP);
+      break;
+    case Stop::StopSignal:
+      job->signal(SIGSTOP);
+      break;
+    case Stop::ContinueAlone:
+      job->signal(SIGCONT);
+      break;
+    case Stop::OutputStop:
+      job->signal(SIGTTOU);
+      break;
+    case Stop::InputStop:
+      job->signal(SIGTTIN);
+      break;
+  }
+  if (c.stop != Stop::ContinueAlone) {
+    ASSERT_TRUE(job->waitStopped()) << job->output().substr(before);
+    // SIGSTOP gives the program no say: only the others leave the
+    // terminal as the shell had it.
+    if (c.stop != Stop::StopSignal) {
+      expectShellsTerminal(*terminal);
+      EXPECT_TRUE(sameSettings(job->atStop(), job->found()));
+    }
+    job->continueJob();
+  }
+  // Drawn again and ready for keys, with the modes it wants now.
+  awaitPrompt(before);
+  job->pumpFor(Millis(50));
+  EXPECT_EQ(terminal->modes().keyboardStack, replyStack) << describe(terminal->modes());
+  EXPECT_EQ(terminal->modes().scrollBottom, 24);
+  job->type("x\r");
+  ASSERT_TRUE(job->waitForOutput("got x", before));
+  endNormally();
+  expectGivenBack();
+}
+
+std::string caseName(const ::testing::TestParamInfo<StopCase>& info) {
+  static const char* const names[] = {"TerminalStop", "StopSignal", "ContinueAlone", "OutputStop",
+                                      "InputStop"};
+  return std::string(names[static_cast<int>(info.param.stop)]) +
+         (info.param.protocol ? "WithProtocol" : "WithoutProtocol");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StopAndContinue,
+    ::testing::Values(StopCase{Stop::TerminalStop, true}, StopCase{Stop::TerminalStop, false},
+                      StopCase{Stop::StopSignal, true}, StopCase{Stop::StopSignal, false},
+                      StopCase{Stop::ContinueAlone, true}, StopCase{Stop::ContinueAlone, false},
+                      StopCase{Stop::OutputStop, true}, StopCase{Stop::OutputStop, false},
+                      StopCase{Stop::InputStop, true}),
+    caseName);
+
+// In the pause the program asks for every key; a stop there must not leave
+// that behind for the shell.
+TEST_F(Handover, StopDuringThePauseBalances) {
+  start();
+  const std::size_t before = job->output().size();
+  job->type("p\r");
+  ASSERT_TRUE(job->waitFor([&] { return terminal->modes().keyboardStack == std::vector<int>{25}; }))
+      << describe(terminal->modes());
+  job->signal(SIGTSTP);
+  ASSERT_TRUE(job->waitStopped());
+  expectShellsTerminal(*terminal);
+  job->continueJob();
+  ASSERT_TRUE(job->waitForOutput("got p", before, Millis(6000)));
+  endNormally();
+  expectGivenBack();
+}
+
+TEST_F(Handover, TwoStopsInARow) {
+  start();
+  for (int i = 0; i < 2; ++i) {
+    const std::size_t before = job->output().size();
+    job->signal(SIGTSTP);
+    ASSERT_TRUE(job->waitStopped());
+    expectShellsTerminal(*terminal);
+    job->continueJob();
+    awaitPrompt(before);
+  }
+  endNormally();
+  expectGivenBack();
+}
+
+// A hang-up sent from outside, with the terminal still there: the terminal
+// is given back all the same.
+TEST_F(Handover, HangUpWithTheTerminalAliveGivesItBack) {
+  start();
+  job->signal(SIGHUP);
+  const auto exit = job->waitExit();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->status, 0);
+  expectGivenBack();
+}
+
+TEST_F(Handover, TerminateGivesItBackAndEndsTheLine) {
+  start();
+  job->type("12");
+  ASSERT_TRUE(job->waitForOutput("12"));
+  job->signal(SIGTERM);
+  const auto exit = job->waitExit();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->status, 0);
+  expectGivenBack();
+  // The shell's prompt comes at the start of a line of its own: the last
+  // move of the cursor is to column 1.
+  const std::string& out = job->output();
+  const std::size_t mark = out.rfind("*Break*");
+  ASSERT_NE(mark, std::string::npos);
+  const std::size_t move = out.rfind('H');
+  ASSERT_GT(move, mark);
+  EXPECT_EQ(out.substr(move - 2, 3), ";1H") << ::testing::PrintToString(out.substr(mark));
+}
+
+// The terminal goes away: the program ends at once, without waiting for
+// anything from it.
+TEST_F(Handover, TerminalGoneEndsTheProgram) {
+  start();
+  job->closeTerminal();
+  const auto exit = job->waitExit(Millis(3000));
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->status, 0);
+}
+
+// Terminals put the scroll region back to the whole screen when their
+// window changes size; the program sets it again each time, so that what
+// scrolls next keeps off the last line.
+TEST_F(Handover, ResizeSetsTheScrollRegionAgain) {
+  start();
+  for (const auto& [rows, columns] : {std::pair{20, 70}, std::pair{25, 80}}) {
+    job->resize(rows, columns);
+    ASSERT_EQ(terminal->modes().scrollBottom, 0);
+    ASSERT_TRUE(job->waitFor([&] { return terminal->modes().scrollBottom == 24; }))
+        << describe(terminal->modes());
+  }
+  const std::size_t before = job->output().size();
+  job->type("x\r");
+  ASSERT_TRUE(job->waitForOutput("got x", before));
+  endNormally();
+  expectGivenBack();
+}
+
+// A terminal that does not say its cursor style gets the configured one.
+TEST_F(Handover, CursorStyleUnansweredFallsBackToTheConfiguredOne) {
+  TerminalAnswers answers;
+  answers.cursorStyle = false;
+  start(answers);
+  endNormally();
+  EXPECT_EQ(terminal->modes().cursorStyle, 0);
+}
+
+// Without the keyboard protocol, xterm is asked for Alt as ESC and for
+// modified keys for as long as the program runs.
+TEST_F(Handover, XtermKeyReportsAreOnWhileTheProgramRuns) {
+  TerminalAnswers answers;
+  answers.keyboardProtocol = false;
+  start(answers);
+  EXPECT_TRUE(terminal->modes().metaSendsEscape);
+  EXPECT_EQ(terminal->modes().modifyOtherKeys, 2);
+  endNormally();
+  expectGivenBack();
+}
+
+TEST_F(Handover, XtermKeyReportsAreLeftAloneWithTheProtocol) {
+  start();
+  EXPECT_FALSE(terminal->modes().metaSendsEscape);
+  EXPECT_EQ(terminal->modes().modifyOtherKeys, 0);
+}
+
+// An answer that comes after the program stopped waiting for it is read
+// before the terminal is given back, not left for the next program.
+TEST_F(Handover, LateAnswerIsNotLeftForTheNextProgram) {
+  terminal = std::make_unique<TerminalModel>(TerminalAnswers{}, userModes());
+  terminal->holdDeviceAttributes(true);
+  job = std::make_unique<ShellJob>(replyLoop, *terminal);
+  ASSERT_TRUE(job->waitForOutput("Reply? "));
+  job->type("q\r");
+  ASSERT_TRUE(job->waitForOutput("\x1b[r"));  // the end has begun
+  job->type(terminal->releaseDeviceAttributes());
+  const auto exit = job->waitExit();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->status, 0);
+  EXPECT_EQ(job->leftOver(), "");
+}
+
+// Only a key or the deadline ends the pause: an answer of the terminal
+// that arrives meanwhile is no key.
+TEST_F(Handover, AnswerDuringThePauseDoesNotEndIt) {
+  start();
+  const std::size_t before = job->output().size();
+  job->type("p\r");
+  ASSERT_TRUE(
+      job->waitFor([&] { return terminal->modes().keyboardStack == std::vector<int>{25}; }));
+  const auto pauseBegan = std::chrono::steady_clock::now();
+  job->type("\x1b[?62;22c");
+  ASSERT_TRUE(job->waitForOutput("got p", before));
+  EXPECT_GE(std::chrono::steady_clock::now() - pauseBegan, Millis(1500));
+  endNormally();
+}
+
+// Sent on in the background, the program leaves the terminal to the shell:
+// it draws nothing and takes nothing, and stops again when it comes to
+// read what is typed there. Brought back to the foreground, it takes the
+// terminal again and reads it.
+TEST_F(Handover, ContinuedInTheBackgroundLeavesTheTerminalAlone) {
+  start();
+  job->signal(SIGTSTP);
+  ASSERT_TRUE(job->waitStopped());
+  const std::size_t before = job->output().size();
+  job->continueInBackground();
+  job->pumpFor(Millis(100));
+  job->signal(SIGWINCH);  // told of a resize, it draws nothing there either
+  job->pumpFor(Millis(100));
+  EXPECT_EQ(job->output().size(), before) << ::testing::PrintToString(job->output().substr(before));
+  expectShellsTerminal(*terminal);
+  // A whole line, as the shell's settings read them; the line feed it ends
+  // in does nothing in a reply.
+  job->type("q\n");
+  ASSERT_TRUE(job->waitStopped());
+  expectShellsTerminal(*terminal);
+  const std::size_t stopped = job->output().size();
+  job->continueJob();
+  ASSERT_TRUE(job->waitForOutput("Reply? q", stopped));
+  job->type("\r");
+  const auto exit = job->waitExit();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->status, 0);
+  expectGivenBack();
+}
+
+// The break end waits for a key with the cursor hidden and every key
+// reported; a stop or a hang-up there gives all of it back.
+TEST_F(Handover, StopDuringTheKeyWaitBalances) {
+  start();
+  job->type("b\r");
+  ASSERT_TRUE(job->waitForOutput("Hit any key to return to system"));
+  ASSERT_TRUE(job->waitFor([&] { return terminal->modes().keyboardStack == std::vector<int>{25}; }))
+      << describe(terminal->modes());
+  job->signal(SIGTSTP);
+  ASSERT_TRUE(job->waitStopped());
+  expectShellsTerminal(*terminal);
+  job->continueJob();
+  job->pumpFor(Millis(400));  // past the delay in which keys are dropped
+  job->type("x");
+  const auto exit = job->waitExit();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->status, 0);
+  expectGivenBack();
+}
+
+TEST_F(Handover, HangUpDuringTheKeyWaitGivesItBack) {
+  start();
+  job->type("b\r");
+  ASSERT_TRUE(job->waitForOutput("Hit any key to return to system"));
+  ASSERT_TRUE(job->waitFor([&] { return !terminal->modes().cursorVisible; }));
+  job->signal(SIGHUP);
+  const auto exit = job->waitExit();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->status, 0);
+  expectGivenBack();
+}
+
+}  // namespace
+}  // namespace pelmora
