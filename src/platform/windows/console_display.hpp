@@ -25,7 +25,6 @@ class ConsoleDisplay : public Display {
   void bell() override;
   void flush() override;
   void restore() override;
-  void abandon() override { output_ = INVALID_HANDLE_VALUE; }
 
  private:
   COORD cell(int line, int column) const;

@@ -25,7 +25,6 @@ class ConsoleKeyboard : public Keyboard {
   void flush() override;
   bool waitForPress(std::optional<Nanos> deadline) override;
   void restore() override;
-  void abandon() override { input_ = INVALID_HANDLE_VALUE; }
 
  private:
   // Takes in what has arrived, waiting for it until `deadline` (nothing: as
