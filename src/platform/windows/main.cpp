@@ -78,7 +78,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc > 1) return runWithArguments(argc, argv);
 
   ControlEvents events;
-  WindowsStreams streams;
+  WindowsStreams streams(events.event());
   ConsoleDisplay display(consoleHandle(streams.output(), L"CONOUT$"));
   PerformanceClock clock;
   ConsoleKeyboard keyboard(consoleHandle(streams.input(), L"CONIN$"), clock, events);

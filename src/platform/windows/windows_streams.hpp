@@ -13,7 +13,10 @@ namespace pelmora {
 // would also take in NUL and serial ports.
 class WindowsStreams : public StandardStreams {
  public:
-  WindowsStreams();
+  // A wait for input from a pipe also watches `interrupt` (signalled while
+  // control events are pending), so that Ctrl-C is answered while input is
+  // slow to come.
+  explicit WindowsStreams(HANDLE interrupt = nullptr);
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
   std::optional<std::uint8_t> readInputByte() override;
@@ -24,8 +27,13 @@ class WindowsStreams : public StandardStreams {
   HANDLE output() const { return output_; }
 
  private:
+  // Waits for input or an interrupt; true when input can be read.
+  bool awaitInput();
+
+  HANDLE interrupt_;
   HANDLE input_;
   HANDLE output_;
+  bool inputIsPipe_;
   bool inputIsConsole_;
   bool outputIsConsole_;
   // Redirected input is taken a block at a time and handed out byte by byte.

@@ -204,6 +204,42 @@ TEST(ConsoleProgramRedirected, OutputToAFileWhileTypingAtTheConsole) {
             menu + "7\r\n\r\nInvalid option!\r\n" + menu + "2\r\n");
 }
 
+// Input from a pipe whose writer is slow, output to a file: Ctrl-C from the
+// console still ends the program at once, not at the next byte.
+TEST(ConsoleProgramRedirected, CtrlCWhileAPipeIsSilent) {
+  TempFolder folder;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+  SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+  const std::filesystem::path out = folder.path() / "out.txt";
+  HANDLE file = CreateFileW(out.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  {
+    ConsoleSession session(L"\"" + Program.wstring() + L"\"", folder.path(), readEnd, file);
+    CloseHandle(readEnd);
+    CloseHandle(file);
+    DWORD written = 0;
+    WriteFile(writeEnd, "ab", 2, &written, nullptr);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (bytesOf(out).find("What is your choice? ") == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(300ms);  // the program is waiting for the pipe
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    EXPECT_EQ(session.exitStatus(5000ms), 0);
+  }
+  CloseHandle(writeEnd);
+  const std::string output = bytesOf(out);
+  EXPECT_TRUE(output.ends_with("What is your choice? *Break*\r\n") ||
+              output.ends_with("What is your choice? *Break*"))
+      << output;
+}
+
 // Ctrl-C that the console turns into a control event (as wine's does in a
 // terminal, and Windows' with processed input) is queued like the key.
 TEST_F(ConsoleProgram, CtrlCAsAControlEventEndsWithBreak) {

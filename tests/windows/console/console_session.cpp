@@ -33,11 +33,19 @@ ConsoleSession::ConsoleSession(const std::filesystem::path& program,
                                const std::filesystem::path& folder)
     : ConsoleSession(L"\"" + program.wstring() + L"\"", folder) {}
 
-ConsoleSession::ConsoleSession(std::wstring command, const std::filesystem::path& folder) {
+ConsoleSession::ConsoleSession(std::wstring command, const std::filesystem::path& folder,
+                               HANDLE input, HANDLE output) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
-                      folder.wstring().c_str(), &startup, &process_)) {
+  const bool redirected = input != nullptr || output != nullptr;
+  if (redirected) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+  }
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, redirected, CREATE_NEW_CONSOLE,
+                      nullptr, folder.wstring().c_str(), &startup, &process_)) {
     throw std::runtime_error("cannot start the program: error " + std::to_string(GetLastError()));
   }
   // The new console takes a moment to exist.

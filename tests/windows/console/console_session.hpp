@@ -18,8 +18,11 @@ namespace pelmora::testing {
 class ConsoleSession {
  public:
   ConsoleSession(const std::filesystem::path& program, const std::filesystem::path& folder);
-  // Any command line, the program's among others ("cmd /c ... > file").
-  ConsoleSession(std::wstring commandLine, const std::filesystem::path& folder);
+  // Any command line, the program's among others ("cmd /c ... > file");
+  // standard input and output are the console's unless handles (which must
+  // be inheritable) are given.
+  ConsoleSession(std::wstring commandLine, const std::filesystem::path& folder,
+                 HANDLE input = nullptr, HANDLE output = nullptr);
   ~ConsoleSession();
   ConsoleSession(const ConsoleSession&) = delete;
   ConsoleSession& operator=(const ConsoleSession&) = delete;
