@@ -229,9 +229,12 @@ TEST(ConsoleProgramRedirected, CtrlCWhileAPipeIsSilent) {
       std::this_thread::sleep_for(20ms);
     }
     std::this_thread::sleep_for(300ms);  // the program is waiting for the pipe
+    // The driver shares the console: it ignores the event itself until the
+    // program has ended (children started meanwhile would inherit that).
     SetConsoleCtrlHandler(nullptr, TRUE);
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     EXPECT_EQ(session.exitStatus(5000ms), 0);
+    SetConsoleCtrlHandler(nullptr, FALSE);
   }
   CloseHandle(writeEnd);
   const std::string output = bytesOf(out);
@@ -246,8 +249,8 @@ TEST_F(ConsoleProgram, CtrlCAsAControlEventEndsWithBreak) {
   ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
   session.type(L"ab");
   ASSERT_TRUE(session.waitFor(L"What is your choice? ab")) << session.text();
-  // The driver shares the console, so it must not end on the event itself,
-  // however late the event reaches it.
+  // The driver shares the console: it ignores the event itself until the
+  // program has ended (children started meanwhile would inherit that).
   SetConsoleCtrlHandler(nullptr, TRUE);
   ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
   ASSERT_TRUE(session.waitFor(L"What is your choice? ab*Break*\nHit any key to return to system"))
@@ -255,6 +258,7 @@ TEST_F(ConsoleProgram, CtrlCAsAControlEventEndsWithBreak) {
   std::this_thread::sleep_for(500ms);
   session.press(VK_SPACE, L' ');
   EXPECT_EQ(session.exitStatus(), 0);
+  SetConsoleCtrlHandler(nullptr, FALSE);
 }
 
 // The cursor shows the mode: an underline in overwrite mode, half the cell
