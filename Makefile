@@ -71,10 +71,12 @@ package: build
 	@"$(ROOT)/scripts/pack-windows-zip" "$(ROOT)/build/windows-release/pelmora.exe" "$(ROOT)/build/package"
 
 # Speed, output economy, latency and file access of the release program,
-# side by side with dd and Python; writes bench/RESULTS.md.
+# side by side with the least the job can cost, dd and Python; fails when a
+# goal is missed. The results go to build/bench; RECORD=1 also writes them
+# into bench/RESULTS.md.
 bench: build
 	@"$(ROOT)/bench/ensure-bench-deps"
-	@/usr/bin/python3 "$(ROOT)/bench/bench.py"
+	@/usr/bin/python3 "$(ROOT)/bench/bench.py" $(if $(RECORD),--record)
 
 # Every fuzz target for FUZZ_SECONDS each, all at once; the inputs they find
 # are kept in build/fuzz-corpus for the next run, a crashing one in

@@ -1,3 +1,3 @@
-with open("map.pud", "r+b") as f:
+with open("MAP.PUD", "r+b") as f:
     f.seek(106)
     f.write(b"\x02")

@@ -7,24 +7,20 @@ from the write of the key to the read that completed it. The same keys go to
 `cat` on a terminal in its ordinary line mode, where the kernel itself echoes:
 the quickest echo a pseudo-terminal can give, side by side.
 
-Peak memory is the maximum resident set size that GNU time reports for the
-whole run (time's own fork, about 1.5 MiB, is the floor it can show), beside
-dd's and Python's for the same change.
+Peak memory is the maximum resident set size of the whole interactive run,
+as bench/peak_memory.c reports it.
 """
 
 import os
 import shutil
 import statistics
-import subprocess
 import time
 
 import happy_path
 from pty_session import PtySession, SessionError
 from results import Figure, kib, us
 from screens import Terminal
-from whole_job import PYTHON, SCRIPT
 
-TIME = "/usr/bin/time"
 KEYS = 1000
 RUN = 25  # letters that fit on the prompt's line; KEYS holds whole runs
 BACKSPACE = b"\x7f"
@@ -63,9 +59,8 @@ def _echo_times(session, terminal, row, prefix):
     return times
 
 
-def _program_latency(program, folder):
-    rss_file = os.path.join(folder, "rss.txt")
-    session = PtySession([TIME, "-f", "%M", "-o", rss_file, program], folder)
+def _program_latency(program, folder, peak):
+    session = PtySession([peak, program], folder, stderr_path=os.path.join(folder, "rss.txt"))
     session.wait_for(happy_path.MENU_PROMPT)
     session.type_keys(happy_path.keys_of(b"1\r"))
     session.wait_for(happy_path.NAME_PROMPT)
@@ -78,7 +73,7 @@ def _program_latency(program, folder):
     session.wait_for(happy_path.TERRAIN_PROMPT)
     session.type_keys(happy_path.keys_of(b"3\r"))
     code = session.wait_exit()
-    with open(rss_file, encoding="utf-8") as f:
+    with open(os.path.join(folder, "rss.txt"), encoding="utf-8") as f:
         rss = int(f.read().split()[-1])
     return code, times, rss
 
@@ -93,42 +88,28 @@ def _kernel_latency(folder):
     return times
 
 
-def _rss_of(argv, folder, stdin=None):
-    result = subprocess.run([TIME, "-f", "%M"] + argv, cwd=folder, input=stdin,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
-    return int(result.stderr.split()[-1])
-
-
 def _percentile(values, p):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
 
 
-def figure(program, map_path, folder):
+def figure(program, map_path, folder, peak):
     shutil.copyfile(map_path, os.path.join(folder, "map.pud"))
     os.chmod(os.path.join(folder, "map.pud"), 0o644)
-    code, times, rss = _program_latency(program, folder)
+    code, times, rss = _program_latency(program, folder, peak)
     kernel = _kernel_latency(folder)
-    shutil.copyfile(map_path, os.path.join(folder, "map.pud"))
-    dd_rss = _rss_of(["dd", "of=map.pud", "bs=1", "seek=106", "conv=notrunc", "status=none"],
-                     folder, b"\x02")
-    python_rss = _rss_of([PYTHON, SCRIPT], folder)
-    floor_rss = _rss_of(["true"], folder)
 
     median, p99 = statistics.median(times), _percentile(times, 99)
     k_median, k_p99 = statistics.median(kernel), _percentile(kernel, 99)
-    limit = 4 * 1024
+    limit = 2 * 1024
     met = p99 < 0.001 and rss < limit and code == 0
-    fig = Figure("3. Keystroke-to-echo latency and peak memory",
-                 "99th percentile under 1 ms; peak memory under 4 MiB", met)
+    fig = Figure("Keystroke-to-echo latency and peak memory when typed",
+                 "99th percentile under 1 ms; peak memory under 2 MiB", met)
     fig.ratio("pelmora p99 / 1 ms", p99 / 0.001, f"{us(p99)} / 1000 µs")
     fig.ratio("pelmora p99 / kernel echo p99", p99 / k_p99, f"{us(p99)} / {us(k_p99)}")
     fig.ratio("pelmora median / kernel echo median", median / k_median,
               f"{us(median)} / {us(k_median)}")
-    fig.ratio("pelmora peak memory / 4 MiB", rss / limit, f"{rss} KiB / {limit} KiB")
-    fig.ratio("pelmora peak memory / dd's", rss / dd_rss, f"{rss} KiB / {dd_rss} KiB")
-    fig.ratio("pelmora peak memory / Python's", rss / python_rss,
-              f"{rss} KiB / {python_rss} KiB")
+    fig.ratio("pelmora peak memory / 2 MiB", rss / limit, f"{rss} KiB / {limit} KiB")
     fig.table(["echo of", "keys", "median", "p90", "p99", "max"],
               [["pelmora (reply line)", len(times), us(median), us(_percentile(times, 90)),
                 us(p99), us(max(times))],
@@ -136,10 +117,7 @@ def figure(program, map_path, folder):
                 us(_percentile(kernel, 90)), us(k_p99), us(max(kernel))]],
               "Latency:")
     fig.table(["whole run", "maximum resident set size"],
-              [["pelmora, 1,000 keys and the change", kib(rss)],
-               ["dd, the same change", kib(dd_rss)],
-               ["Python, the same change", kib(python_rss)],
-               ["true (the floor GNU time shows)", kib(floor_rss)]], "Peak memory:")
+              [["pelmora, 1,000 typed keys and the change", kib(rss)]], "Peak memory:")
     fig.note(f"{KEYS} keys: runs of {RUN} letters, each run then erased with {RUN} "
              "Backspaces (DEL, the terminal's erase character), about 1 ms apart.")
     if code != 0:

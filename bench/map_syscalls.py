@@ -55,13 +55,18 @@ def map_calls(log):
 
 
 def _tally(calls):
-    tally = {"open": 0, "status": 0, "pread": 0, "pwrite": 0, "close": 0, "other": 0}
+    tally = {"open": 0, "status": 0, "mode": 0, "hold": 0, "pread": 0, "pwrite": 0, "close": 0,
+             "other": 0}
     writes = []
     for name, args, _ in calls:
         if name in ("openat", "open"):
             tally["open"] += 1
         elif name in ("fstat", "newfstatat", "statx"):
             tally["status"] += 1
+        elif name == "fcntl":
+            tally["mode"] += 1
+        elif name == "flock":
+            tally["hold"] += 1
         elif name == "pread64":
             tally["pread"] += 1
         elif name == "pwrite64":
@@ -108,6 +113,14 @@ def _problems(calls, tally, writes, screens, expected):
                      f"{tally['status'] - tally['open']} more than that"
                      + (f"; {_repeated_status(calls)} of them repeat the query just before "
                         "on the same descriptor" if _repeated_status(calls) else ""))
+    # Each open is made without waiting (a FIFO must not hang it) and then
+    # set to wait again; the open for the change holds the map against
+    # another run.
+    if tally["mode"] != 2 * tally["open"]:
+        found.append(f"{tally['mode']} file-mode calls (fcntl) for {tally['open']} opens, not two "
+                     "each")
+    if tally["hold"] != 1:
+        found.append(f"{tally['hold']} holds (flock) on the map, not 1")
     if tally["other"]:
         found.append(f"{tally['other']} other calls on the file")
     return found
@@ -123,29 +136,33 @@ def figure(program, maps_dir, folder):
         if code != 0:
             found.append(f"the program ended with status {code}")
         problems += [f"{label}: {p}" for p in found]
-        rows.append([label, tally["open"], tally["status"], f"{tally['pread']} / {screens}",
+        rows.append([label, tally["open"], tally["status"], tally["mode"], tally["hold"],
+                     f"{tally['pread']} / {screens}",
                      ", ".join(f"{n} byte at {o}" for o, n in writes), tally["close"],
                      tally["other"], directories, "as expected" if not found else "missed"])
         listings.append((f"{label}:", [f"{n}({a.replace(folder, '<folder>')}) = {r}"
                                        for n, a, r in calls]))
         totals.append(len(calls))
-    fig = Figure("4. System calls on the map file during a change",
+    fig = Figure("System calls on the map file during a change",
                  "exactly the opens (each with the one status query that tells a character "
-                 "device), one positioned read per terrain screen, the one positioned write "
-                 "of one byte (two on a swamp-capable map) and the closes; nothing more",
+                 "device and the two file-mode calls that make it wait again), the one hold "
+                 "on the map, one positioned read per terrain screen, the one positioned "
+                 "write of one byte (two on a swamp-capable map) and the closes; nothing more",
                  not problems)
     needed = 2 + 1 + 1 + 2  # the ordinary case: opens, read, write, closes
     fig.ratio("calls on the ordinary map / the calls the change needs", totals[0] / needed,
               f"{totals[0]} / {needed} (2 opens, 1 read, 1 write, 2 closes)")
-    fig.ratio("calls on the ordinary map / the same with one device question per open",
-              totals[0] / (needed + 2), f"{totals[0]} / {needed + 2}")
-    fig.table(["case", "opens", "fstat", "preads / screens", "pwrites", "closes", "other",
+    guarded = needed + 2 + 4 + 1  # a device question and two mode calls per open, one hold
+    fig.ratio("calls on the ordinary map / the same with the questions and the hold",
+              totals[0] / guarded, f"{totals[0]} / {guarded}")
+    fig.table(["case", "opens", "fstat", "fcntl", "flock", "preads / screens", "pwrites",
+               "closes", "other",
                "directories read for the name", "verdict"], rows)
     for caption, lines in listings:
         fig.listing(caption, lines)
-    fig.note("The name is resolved by reading the directories from / down to the folder, "
-             "as the host match of the name needs; those reads touch no descriptor of the "
-             "map and are counted apart. The read of each terrain screen is 12 bytes at "
+    fig.note("A name that exists as typed is found with one status query; a folder is "
+             "read only where the name must be matched in it. Those reads touch no "
+             "descriptor of the map and are counted apart. The read of each terrain screen is 12 bytes at "
              "offset 106: the terrain word, the next section's header and the word after "
              "it, enough to tell a map that carries the expansion's terrain word.")
     for p in problems:

@@ -179,9 +179,9 @@ def figure(program, map_path, folder):
     if census is not None:
         before, operations = census
         most = max(w for _, w in operations)
-    met = per_char <= 1.5 and (most is not None and most <= 1) and code == 0
-    fig = Figure("2. Terminal output economy",
-                 "at most 1.5 bytes per visible character; one write per "
+    met = per_char <= 1.25 and (most is not None and most <= 1) and code == 0
+    fig = Figure("Terminal output economy on the happy path",
+                 "at most 1.25 bytes per visible character; one write per "
                  "Console::printLine, clear or reply redraw", met)
     fig.ratio("bytes written / visible characters", per_char,
               f"{len(stream)} bytes / {visible} characters")
@@ -221,7 +221,7 @@ def figure(program, map_path, folder):
              "progressive keyboard protocol.")
     if code != 0:
         fig.reason(f"the program ended with status {code}")
-    if per_char > 1.5:
+    if per_char > 1.25:
         pairs, hide_bytes = _hidden_echoes(stream)
         spent, cheaper = _cursor_moves(stream)
         fig.reason(

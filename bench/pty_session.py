@@ -1,9 +1,10 @@
 """A program on an 80 x 25 pseudo-terminal, driven key by key.
 
-The session answers the program's start-up question about the keyboard
-protocol the way a plain VT220-class terminal does (device attributes only,
-no protocol flags), so that start-up never waits for its time-out. Every byte
-the program writes to the terminal is kept, in order.
+The session answers the program's start-up questions the way a plain
+VT220-class terminal does (device attributes only, no protocol flags), or,
+with `protocol_flags`, like a terminal that speaks the progressive keyboard
+protocol, so that start-up never waits for its time-out. Every byte the
+program writes to the terminal is kept, in order.
 """
 
 import fcntl
@@ -17,7 +18,8 @@ import time
 ROWS = 25
 COLUMNS = 80
 
-KEYBOARD_QUERY = b"\x1b[?u\x1b[c"
+FLAGS_QUERY = b"\x1b[?u"
+ATTRIBUTES_QUERY = b"\x1b[c"
 DEVICE_ATTRIBUTES = b"\x1b[?1;2c"
 
 
@@ -34,12 +36,15 @@ class PtySession:
 
     With `own_terminal` False the command opens the terminal by itself (its
     name is passed through `{tty}` in argv), as a debugger does for the
-    program it runs; the command's own output then goes to `log_path`.
+    program it runs; the command's own output then goes to `log_path`. With
+    `stderr_path` the command's standard error goes to that file.
     """
 
-    def __init__(self, argv, cwd, own_terminal=True, log_path=None, env=None):
+    def __init__(self, argv, cwd, own_terminal=True, log_path=None, env=None,
+                 protocol_flags=None, stderr_path=None):
         self.output = bytearray()
         self._answered = 0
+        self._protocol_flags = protocol_flags
         self.master, slave = os.openpty()
         _set_size(slave, ROWS, COLUMNS)
         name = os.ttyname(slave)
@@ -56,6 +61,9 @@ class PtySession:
                     fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
                     for fd in (0, 1, 2):
                         os.dup2(slave, fd)
+                    if stderr_path:
+                        err = os.open(stderr_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+                        os.dup2(err, 2)
                 else:
                     os.setsid()  # no controlling terminal of its own
                     null = os.open(os.devnull, os.O_RDWR)
@@ -79,12 +87,19 @@ class PtySession:
     # Reading -------------------------------------------------------------
 
     def _answer_queries(self):
+        """Answers each question in the order asked: the protocol's flags (when
+        the session speaks it) and the device attributes."""
         while True:
-            at = self.output.find(KEYBOARD_QUERY, self._answered)
-            if at < 0:
+            found = [(at, q) for q in (FLAGS_QUERY, ATTRIBUTES_QUERY)
+                     if (at := self.output.find(q, self._answered)) >= 0]
+            if not found:
                 return
-            self._answered = at + len(KEYBOARD_QUERY)
-            os.write(self.master, DEVICE_ATTRIBUTES)
+            at, query = min(found)
+            self._answered = at + len(query)
+            if query == ATTRIBUTES_QUERY:
+                os.write(self.master, DEVICE_ATTRIBUTES)
+            elif self._protocol_flags is not None:
+                os.write(self.master, b"\x1b[?%du" % self._protocol_flags)
 
     def read_some(self, timeout):
         """Reads what is there within `timeout` seconds; returns the bytes."""
@@ -129,6 +144,26 @@ class PtySession:
 
     def send(self, data):
         os.write(self.master, data)
+
+    def send_all(self, data, timeout=10.0):
+        """Writes `data` at once, however long, reading the program's output
+        meanwhile so that neither side blocks the other."""
+        deadline = time.monotonic() + timeout
+        view = memoryview(data)
+        while view:
+            if time.monotonic() > deadline:
+                raise SessionError("the program stopped reading")
+            _, writable, _ = select.select([], [self.master], [], 0.01)
+            if writable:
+                blocking = os.get_blocking(self.master)
+                os.set_blocking(self.master, False)
+                try:
+                    view = view[os.write(self.master, view[:1024]):]
+                except BlockingIOError:
+                    pass
+                finally:
+                    os.set_blocking(self.master, blocking)
+            self.read_some(0)
 
     def type_keys(self, keys, quiet=0.05):
         """Types each key on its own and lets its echo arrive, as a person does."""

@@ -54,7 +54,7 @@ def render_markdown(machine, figures, command):
     out = ["# Benchmark results", "",
            f"Written by `{command}` on {machine['date']}.", "",
            f"Machine: {machine['nproc']} processors ({machine['cpu']}), "
-           f"Linux {machine['kernel']}.", "",
+           f"Linux {machine['kernel']}; load average {machine['load']} at the end.", "",
            "Each ratio is of two figures measured side by side in the same run; the raw "
            "numbers stand beside it.", ""]
     out += _markdown_table(["figure", "goal", "result"],

@@ -1,119 +1,203 @@
-"""Figure 1: the whole job through redirected input, against dd and Python.
+"""The whole job as whole processes, in one interleaved race.
 
-All three make the same one-byte change to a fresh copy of the same map, in
-the same hyperfine run. Each runs under `setsid -w`, so it has no controlling
-terminal: the program cannot open /dev/tty, asks the terminal nothing and
-waits for no answer, and the figure is the job alone.
+The contenders, each making the same one-byte change to MAP.PUD:
+  - the limit program: open, a 2-byte positioned read at 106, a 1-byte
+    positioned write, close, built static (bench/limit.c);
+  - pelmora on the scripted job `1\\rMAP.PUD\\r3\\r` from a file;
+  - dd writing the byte with conv=notrunc, and a three-line Python script;
+  - pelmora on 10,000 typed-ahead redirected keys (an x, Backspaces, the name);
+  - pelmora on the scripted job in a folder of 10,000 entries (the others
+    run in a folder of 10);
+  - pelmora and dd each under `script`, a terminal that never answers.
+
+Every process runs in a session of its own, without a controlling terminal
+(except under `script`, which gives its child one).
 """
 
-import json
 import os
 import shutil
-import subprocess
 
+import rounds
 from results import Figure, ms
 
-SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "edit_map.py")
-PYTHON = "/usr/bin/python3"
 TERRAIN_OFFSET = 106
 WASTELAND = 2
+JOB = b"1\rMAP.PUD\r3\r"
+TYPED_AHEAD_KEYS = 10_000
+SMALL_FOLDER = 10
+LARGE_FOLDER = 10_000
+SUCCESS = b"Terrain successfully changed to Wasteland!"
 
 
-def _commands(program):
-    return {
-        "pelmora": "setsid -w sh -c \"printf '1\\r\\nmap.pud\\r\\n3\\r\\n' | "
-                   f"'{program}' > /dev/null\"",
-        "dd": "setsid -w sh -c \"printf '\\\\002' | "
-              f"dd of=map.pud bs=1 seek={TERRAIN_OFFSET} conv=notrunc status=none\"",
-        "python": f"setsid -w sh -c \"'{PYTHON}' '{SCRIPT}'\"",
-        "harness": "setsid -w sh -c \"printf '1\\r\\nmap.pud\\r\\n3\\r\\n' | true\"",
-    }
+def typed_ahead_input():
+    """10,000 keys that end in the scripted job's change: the menu reply, an
+    x taken back by Backspaces (byte 8), the name, the terrain reply."""
+    tail = b"MAP.PUD\r3\r"
+    backspaces = TYPED_AHEAD_KEYS - 2 - 1 - len(tail)
+    return b"1\r" + b"x" + b"\b" * backspaces + tail
 
 
-def _changes_the_byte(command, folder):
-    """Each contender must really make the change, or its time means nothing."""
-    shutil.copyfile(os.path.join(folder, "orig.pud"), os.path.join(folder, "map.pud"))
-    subprocess.run(command, shell=True, cwd=folder, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(os.path.join(folder, "map.pud"), "rb") as f:
-        changed = f.read()
-    with open(os.path.join(folder, "orig.pud"), "rb") as f:
-        original = f.read()
-    expected = original[:TERRAIN_OFFSET] + bytes([WASTELAND]) + original[TERRAIN_OFFSET + 1:]
-    return changed == expected
+class MapCopy:
+    """A folder with MAP.PUD and other entries up to `entries`."""
+
+    def __init__(self, folder, original, entries):
+        os.makedirs(folder)
+        self.folder = folder
+        self.path = os.path.join(folder, "MAP.PUD")
+        with open(original, "rb") as f:
+            self.original = f.read()
+        self.restore()
+        for i in range(1, entries):
+            open(os.path.join(folder, f"MAP{i:05d}.PUD"), "wb").close()
+        self.expected = bytearray(self.original)
+        self.expected[TERRAIN_OFFSET] = WASTELAND
+        self.expected = bytes(self.expected)
+
+    def restore(self):
+        with open(self.path, "wb") as f:
+            f.write(self.original)
+
+    def checker(self, name, output=None):
+        """Whether the map holds exactly the change, and the output tells it."""
+        def check():
+            with open(self.path, "rb") as f:
+                if f.read() != self.expected:
+                    raise RuntimeError(f"{name} did not make exactly the change")
+            if output is not None:
+                with open(output, "rb") as f:
+                    if SUCCESS not in f.read():
+                        raise RuntimeError(f"{name} did not report the change")
+        return check
 
 
-def _asks_no_terminal(program, folder):
-    """Whether the program, run as in the benchmark, found no terminal to ask."""
-    shutil.copyfile(os.path.join(folder, "orig.pud"), os.path.join(folder, "map.pud"))
-    log = os.path.join(folder, "tty.strace")
-    subprocess.run(["setsid", "-w", "sh", "-c",
-                    "printf '1\\r\\nmap.pud\\r\\n3\\r\\n' | strace -f -qq -o tty.strace "
-                    f"-e trace=openat,write -s 16 '{program}' > /dev/null"],
-                   cwd=folder, check=True)
-    with open(log, encoding="utf-8", errors="replace") as f:
-        trace = f.read()
-    return '"/dev/tty"' in trace and "ENXIO" in trace and "\\33[?u" not in trace
+def contenders(tools, work):
+    """The race; `tools` names the program, the limit program and Python."""
+    small = MapCopy(os.path.join(work, "small"), tools["map"], SMALL_FOLDER)
+    large = MapCopy(os.path.join(work, "large"), tools["map"], LARGE_FOLDER)
+    files = {}
+    for name, data in (("job.txt", JOB), ("keys.txt", typed_ahead_input()),
+                       ("byte.bin", bytes([WASTELAND]))):
+        files[name] = os.path.join(work, name)
+        with open(files[name], "wb") as f:
+            f.write(data)
+    out = os.path.join(work, "out.txt")
+    program, limit, python = (tools[k] for k in ("program", "limit", "python"))
+    dd = ["dd", "of=MAP.PUD", "bs=1", f"seek={TERRAIN_OFFSET}", "conv=notrunc", "status=none"]
+
+    def under_script(command):
+        return [tools["script"], "-qec", command, "/dev/null"]
+
+    def c(name, argv, copy, stdin=os.devnull, report=False, shown=None):
+        return rounds.Contender(name, argv, copy.folder, copy.path, stdin=stdin, stdout=out,
+                                check=copy.checker(name, out if report else None), shown=shown)
+
+    job_in = f"< '{files['job.txt']}'"
+    racers = [
+        c("limit", [limit], small, shown="limit"),
+        c("pelmora", [program], small, files["job.txt"], True, "pelmora < job.txt"),
+        c("dd", [shutil.which("dd")] + dd[1:], small, files["byte.bin"],
+          shown=" ".join(dd) + " < byte.bin"),
+        c("python", [python, tools["edit_map"]], small, shown="python3 edit_map.py"),
+        c("keys", [program], small, files["keys.txt"], True, "pelmora < keys.txt"),
+        c("large", [program], large, files["job.txt"], True,
+          "pelmora < job.txt, in the folder of 10,000"),
+        c("script pelmora", under_script(f"'{program}' {job_in} > '{out}'"), small,
+          shown="script -qec \"pelmora < job.txt > out.txt\" /dev/null"),
+        c("script dd", under_script(" ".join(dd) + f" < '{files['byte.bin']}'"), small,
+          shown=f"script -qec \"{' '.join(dd)} < byte.bin\" /dev/null"),
+    ]
+    copies = {small.path: small, large.path: large}
+    return racers, lambda contender: copies[contender.map_path].restore()
 
 
-def measure(program, map_path, folder, runs=300, warmup=30):
-    shutil.copyfile(map_path, os.path.join(folder, "orig.pud"))
-    os.chmod(os.path.join(folder, "orig.pud"), 0o644)
-    commands = _commands(program)
-    for name in ("pelmora", "dd", "python"):
-        if not _changes_the_byte(commands[name], folder):
-            raise RuntimeError(f"{name} did not make the change: {commands[name]}")
-    export = os.path.join(folder, "hyperfine.json")
-    subprocess.run(["hyperfine", "-N", "--style", "basic", "--warmup", str(warmup),
-                    "--runs", str(runs), "--prepare", "cp orig.pud map.pud",
-                    "--export-json", export] + [commands[n] for n in commands],
-                   cwd=folder, check=True, stdout=subprocess.DEVNULL)
-    with open(export, encoding="utf-8") as f:
-        found = json.load(f)["results"]
-    return {name: found[i] for i, name in enumerate(commands)}, commands
+LABELS = {
+    "limit": "limit program (open, pread 2, pwrite 1, close)",
+    "pelmora": "pelmora, the scripted job",
+    "dd": "dd conv=notrunc, one byte",
+    "python": "Python, three lines",
+    "keys": "pelmora, 10,000 typed-ahead keys",
+    "large": "pelmora, exact name in a folder of 10,000",
+    "script pelmora": "pelmora under script",
+    "script dd": "dd under script",
+}
 
 
-def figure(program, map_path, folder):
-    results, commands = measure(program, map_path, folder)
-    alone = _asks_no_terminal(program, folder)
-    p, d, py, h = (results[n] for n in ("pelmora", "dd", "python", "harness"))
+def _timing_table(timings, racers):
+    rows = []
+    for r in racers:
+        t = timings[r.name]
+        rows.append([LABELS[r.name], ms(t.median), ms(min(t.wall)),
+                     f"{ms(sorted(t.wall)[len(t.wall) * 9 // 10])}",
+                     f"{ms(sum(t.user) / len(t.user))} / {ms(sum(t.system) / len(t.system))}",
+                     f"`{r.shown}`"])
+    return rows
 
-    def row(name, r):
-        return [name, f"{ms(r['median'])}", f"{ms(r['mean'])} ± {ms(r['stddev'])}",
-                f"{ms(r['min'])}", f"{ms(r['user'])} / {ms(r['system'])}"]
 
-    to_dd = p["median"] / d["median"]
-    to_python = p["median"] / py["median"]
-    met = to_dd <= 1.5 and to_python < 1.0 and alone
-    fig = Figure(
-        "1. The whole job through redirected input",
-        "within 1.5 times dd's wall time and faster than the Python script",
-        met)
-    fig.table(["command", "median", "mean ± σ", "min", "user / system"],
-              [row("pelmora, redirected input", p), row("dd, one byte at offset 106", d),
-               row("Python, three lines", py), row("the shell pipeline alone", h)])
-    fig.ratio("pelmora / dd (median)", to_dd, f"{ms(p['median'])} / {ms(d['median'])}")
-    fig.ratio("pelmora / dd (mean)", p["mean"] / d["mean"], f"{ms(p['mean'])} / {ms(d['mean'])}")
-    fig.ratio("pelmora / Python (median)", to_python, f"{ms(p['median'])} / {ms(py['median'])}")
-    fig.ratio("pelmora / Python (mean)", p["mean"] / py["mean"],
-              f"{ms(p['mean'])} / {ms(py['mean'])}")
-    fig.ratio("pelmora above the shell pipeline alone / dd above it (median)",
-              (p["median"] - h["median"]) / max(d["median"] - h["median"], 1e-9),
-              f"{ms(p['median'] - h['median'])} / {ms(d['median'] - h['median'])}")
-    fig.note(f"hyperfine -N, {len(p['times'])} runs each after a warm-up, `cp orig.pud map.pud` "
-             "before every run; every command first checked to make exactly the change. "
-             "Each runs as `setsid -w sh -c ...`: a new session without a controlling "
-             "terminal, standard input a pipe, standard output /dev/null, so /dev/tty cannot "
-             "be opened and the program asks the terminal nothing.")
-    fig.note(f"Python is Debian's {PYTHON}. Commands: " +
-             "; ".join(f"`{c}`" for c in commands.values()))
-    if alone:
-        fig.note("Checked under strace the same way: the open of /dev/tty fails with ENXIO "
-                 "and the keyboard question is never written.")
-    else:
-        fig.reason("the program found a terminal to ask: the figure is not the job alone")
-    if to_dd > 1.5:
-        fig.reason(f"pelmora takes {to_dd:.2f} times dd's wall time")
-    if to_python >= 1.0:
-        fig.reason(f"pelmora is not faster than the Python script ({to_python:.2f} times)")
-    return fig
+def _ratio(fig, timings, a, b, goal=None):
+    """Adds the per-round ratio of a to b; returns whether it meets `goal`."""
+    value = rounds.round_ratio(timings, a, b)
+    raw = f"{ms(timings[a].median)} / {ms(timings[b].median)}"
+    suffix = f" (goal: at most {goal:.2f})" if goal is not None else ""
+    fig.ratio(f"{LABELS[a]} / {LABELS[b]}{suffix}", value, raw)
+    fig.ratio("the same in processor time", rounds.processor_ratio(timings, a, b),
+              "user and system time of each run, from wait4")
+    met = goal is None or value <= goal
+    if not met:
+        fig.reason(f"{LABELS[a]} takes {value:.2f} times {LABELS[b]}: more than {goal:.2f}")
+    return met
+
+
+def figures(tools, work, count):
+    racers, restore = contenders(tools, work)
+    timings = rounds.race(tools["race"], racers, count, os.path.join(work, "plan.txt"), restore)
+    common = (f"One race of {count} interleaved rounds after 10 untimed ones; in each round "
+              "every contender runs once, in an order rotated by one and shuffled from round "
+              "to round, so that each runs in every place and after every other. "
+              "Each run is a process started by posix_spawn with no shell between "
+              "(bench/race.c, a small C program, keeps the clock), in a session of its own "
+              "without a controlling terminal, standard input and output on files; the map's "
+              "terrain byte is put back before the clock starts, and every run is checked "
+              "afterwards to have made the change (the first, untimed run of each to have "
+              "changed that byte alone and, for pelmora, to have reported it). "
+              "A ratio is the median over rounds of the two runs' ratio in the same round; "
+              "the raw figures beside it are the medians of each.")
+
+    job = Figure("1. The scripted whole job",
+                 "at most 1.25 times the limit program and at most 0.6 times dd", True)
+    job.met &= _ratio(job, timings, "pelmora", "limit", 1.25)
+    job.met &= _ratio(job, timings, "pelmora", "dd", 0.6)
+    _ratio(job, timings, "pelmora", "python")
+    _ratio(job, timings, "dd", "limit")
+    _ratio(job, timings, "python", "limit")
+    job.table(["command", "median", "fastest", "90th percentile", "user / system (mean)",
+               "as run"], _timing_table(timings, racers), "Every contender of the race:")
+    job.note(common)
+    job.note("The limit program is bench/limit.c, built static with the C compiler when the "
+             "benchmark starts. Python is Debian's python3 running bench/edit_map.py. "
+             f"The scripted job is the {len(JOB)} bytes `1\\rMAP.PUD\\r3\\r`, run in a "
+             f"folder of {SMALL_FOLDER} entries.")
+
+    keys = Figure("2. Typed-ahead redirected keys",
+                  f"{TYPED_AHEAD_KEYS:,} keys at most 1.1 times the scripted job", True)
+    keys.met &= _ratio(keys, timings, "keys", "pelmora", 1.1)
+    _ratio(keys, timings, "keys", "limit")
+    keys.note(f"The {TYPED_AHEAD_KEYS:,} bytes: `1\\r`, an x, "
+              f"{len(typed_ahead_input()) - 13:,} Backspaces (byte 8), `MAP.PUD\\r3\\r`; "
+              "timed in the race of figure 1.")
+
+    large = Figure("3. An exact name in a big folder",
+                   f"in a folder of {LARGE_FOLDER:,} entries at most 1.1 times in a folder "
+                   f"of {SMALL_FOLDER}", True)
+    large.met &= _ratio(large, timings, "large", "pelmora", 1.1)
+    _ratio(large, timings, "large", "limit")
+    large.note(f"MAP.PUD beside {LARGE_FOLDER - 1:,} empty files MAP00001.PUD and up, "
+               "typed exactly as it is named; timed in the race of figure 1.")
+
+    script = Figure("4. Under a terminal that never answers",
+                    "at most 1.2 times dd under the same script", True)
+    script.met &= _ratio(script, timings, "script pelmora", "script dd", 1.2)
+    script.note("`script -qec ... /dev/null` gives its child a pseudo-terminal of its own as "
+                "the controlling terminal, and nothing answers a question sent to it. Both "
+                "commands run through script's shell (/bin/sh); timed in the race of "
+                "figure 1.")
+    return [job, keys, large, script], timings

@@ -27,9 +27,16 @@ Console::Console(const Platform& platform)
       inputIsConsole_(platform.streams.inputIsConsole()),
       outputIsConsole_(platform.streams.outputIsConsole()) {}
 
-// The end of every console operation: what it drew or printed goes out.
+// The end of every console operation: what it drew goes out. Text printed
+// to a redirected output is gathered until the program waits (a prompt, the
+// pause, the key at the end) or ends: a reader sees the same text by each
+// wait, in one write instead of one per line.
 void Console::present() {
   screen_.present(CursorShape::Hidden);
+}
+
+void Console::presentBeforeWait() {
+  present();
   stream_.flush();
 }
 
@@ -80,7 +87,7 @@ void Console::beep() {
 }
 
 void Console::pause(std::int32_t seconds) {
-  present();
+  presentBeforeWait();
   const std::uint32_t ticks = pauseTicks(seconds);
   if (ticks == 0) {
     while (!platform_.keyboard.waitForPress(std::nullopt)) {
@@ -174,7 +181,7 @@ void Console::runEndSteps(EndReason& reason) {
 void Console::waitForKeyToEnd() {
   lineBreak();
   writeText("Hit any key to return to system");
-  present();
+  presentBeforeWait();
   Keyboard& keyboard = platform_.keyboard;
   try {
     const Nanos delayEnd = platform_.clock.now() + EndKeyDelay;
@@ -220,7 +227,7 @@ void Console::endProgram(EndReason reason, std::string_view failure) {
     waitForKeyToEnd();
   }
   if (screen_.keyLabelsShown()) screen_.showKeyLabels(false);
-  present();
+  presentBeforeWait();
   platform_.display.restore();
   platform_.keyboard.restore();
   platform_.process.exit(0);

@@ -55,6 +55,7 @@ class Console {
   void waitForKeyToEnd();
   void takeEndRequest(const EndRequest& request);
   void present();
+  void presentBeforeWait();
 
   Platform platform_;
   Screen screen_;

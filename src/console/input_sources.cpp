@@ -2,12 +2,21 @@
 
 namespace pelmora {
 
-std::optional<Key> RedirectedInputSource::next() {
+void RedirectedInputSource::giveBackRun() {
+  streams_.takeBufferedInput(taken_);
+  run_ = {};
+  taken_ = 0;
+}
+
+std::optional<Key> RedirectedInputSource::nextAfterRun() {
+  giveBackRun();
   for (;;) {
     while (keyboard_.keyWaiting()) {
       const Key key = keyboard_.readKey();
       if (key == BreakKeystroke || key == Key::Char(3)) return key;
     }
+    run_ = streams_.bufferedInput();
+    if (!run_.empty()) return Key::Char(static_cast<std::uint8_t>(run_[taken_++]));
     if (const std::optional<std::uint8_t> byte = streams_.readInputByte()) {
       return Key::Char(*byte);
     }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 #include "console/key_source.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/standard_streams.hpp"
@@ -12,6 +16,7 @@ class KeyboardSource : public KeySource {
   explicit KeyboardSource(Keyboard& keyboard) : keyboard_(keyboard) {}
   std::optional<Key> next() override { return keyboard_.readKey(); }
   bool waiting() override { return keyboard_.keyWaiting(); }
+  bool nextIsThere() override { return keyboard_.keyWaiting(); }
 
  private:
   Keyboard& keyboard_;
@@ -22,18 +27,34 @@ class KeyboardSource : public KeySource {
 // keyboard whatever standard input is; the streams come back without a byte
 // when a key is pressed, so that the break is read at once even while the
 // input sends nothing.
+//
+// Bytes read ahead are taken a run at a time: the keyboard is asked for the
+// break before each run, not before each byte, since the run's bytes are all
+// there already and carried out at once.
 class RedirectedInputSource : public KeySource {
  public:
   RedirectedInputSource(StandardStreams& streams, Keyboard& keyboard)
       : streams_(streams), keyboard_(keyboard) {}
-  std::optional<Key> next() override;
+  ~RedirectedInputSource() override { giveBackRun(); }
+  RedirectedInputSource(const RedirectedInputSource&) = delete;
+  RedirectedInputSource& operator=(const RedirectedInputSource&) = delete;
+  std::optional<Key> next() override {
+    if (taken_ < run_.size()) return Key::Char(static_cast<std::uint8_t>(run_[taken_++]));
+    return nextAfterRun();
+  }
   // Bytes are there as fast as they can be read, so a group fills up
   // before it goes into the line.
   bool waiting() override { return true; }
 
  private:
+  // Takes from the stream what this run has used, and ends the run.
+  void giveBackRun();
+  std::optional<Key> nextAfterRun();
+
   StandardStreams& streams_;
   Keyboard& keyboard_;
+  std::string_view run_;
+  std::size_t taken_ = 0;
 };
 
 }  // namespace pelmora

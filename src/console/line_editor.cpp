@@ -27,7 +27,9 @@ EditedReply LineEditor::edit() {
     originScrolls_ = screen_.scrolls();
   }
   for (;;) {
-    showWaitingCursor();
+    // Keys typed ahead are carried out one after the other and their
+    // changes drawn together: the cursor shows when the editor waits.
+    if (!keys_.nextIsThere()) showWaitingCursor();
     const std::optional<Key> key = keys_.next();
     if (!key) {
       moveCursor(line_.size());
@@ -131,8 +133,7 @@ void LineEditor::addToGroup(std::uint8_t c) {
   if (!keys_.waiting()) commitGroup();
 }
 
-void LineEditor::commitGroup() {
-  if (pending_.empty()) return;
+void LineEditor::putInGroup() {
   const std::string group = std::move(pending_);
   pending_.clear();
   putIn(group);

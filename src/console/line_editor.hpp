@@ -41,7 +41,11 @@ class LineEditor {
   // Carries out one key; says how the reply ended, if it did.
   std::optional<ReplyEnd> apply(KeyAction action);
   void addToGroup(std::uint8_t c);
-  void commitGroup();
+  // Called for every key that is no character, so kept inline and cheap.
+  void commitGroup() {
+    if (!pending_.empty()) putInGroup();
+  }
+  void putInGroup();
   void putIn(const std::string& chars);
   void typeTab();
   void backspace();

@@ -19,12 +19,19 @@ class RedirectedOutput : public testing::ConsoleTest {
   RedirectedOutput() : ConsoleTest(80, 25, {.output = true}) {}
 };
 
-TEST_F(RedirectedOutput, EachPrintedLineGoesOutInOneWriteAndClearsAddNothing) {
+// A whole screen reaches a pipe in one write, by the time the program waits.
+TEST_F(RedirectedOutput, PrintedLinesGoOutTogetherBeforeEachWaitAndClearsAddNothing) {
   console.printLine("first");
   console.clearScreen();
   console.printLine("second");
-  EXPECT_EQ(fake.streams.writes, (std::vector<std::string>{"first\r\n", "second\r\n"}));
-  EXPECT_EQ(fake.display.text(), "");
+  EXPECT_TRUE(fake.streams.writes.empty());
+  console.pause(1);
+  console.printLine("third");
+  typeSlowly("2\r");
+  EXPECT_EQ(reply("What is your choice", PromptForm::Question), "2");
+  EXPECT_EQ(fake.streams.writes,
+            (std::vector<std::string>{"first\r\nsecond\r\n", "third\r\nWhat is your choice? "}));
+  EXPECT_EQ(fake.display.text(), "2");
 }
 
 TEST_F(RedirectedOutput, FitRuleCountsTheStreamColumn) {
@@ -32,6 +39,7 @@ TEST_F(RedirectedOutput, FitRuleCountsTheStreamColumn) {
   console.printLine(std::string(11, 'x'));  // 11 > 80 - 71 + 1: a new line first
   console.writeText(std::string(70, 'p'));
   console.printLine(std::string(10, 'y'));  // fits exactly; the stream never wraps
+  console.pause(1);                         // what is gathered goes out
   EXPECT_EQ(fake.streams.output, std::string(70, 'p') + "\r\n" + std::string(11, 'x') + "\r\n" +
                                      std::string(70, 'p') + std::string(10, 'y') + "\r\n");
 }
@@ -50,6 +58,7 @@ TEST_F(NarrowRedirectedOutput, FitRuleHasNoRoomPastTheWidth) {
   console.printLine("An error");
   console.writeText(prompt);
   console.printLine("");
+  console.pause(1);  // what is gathered goes out
   EXPECT_EQ(fake.streams.output, prompt + "\r\nAn error\r\n" + prompt + "\r\n");
 }
 
@@ -58,6 +67,7 @@ TEST_F(RedirectedOutput, PromptIsOutBeforeTheReplyIsTypedAndTheReplyFollowsIt) {
   EXPECT_EQ(reply("What is your choice", PromptForm::Question), "2");
   // Its own write, made before any key was read.
   EXPECT_EQ(fake.streams.writes.front(), "What is your choice? ");
+  console.pause(1);
   EXPECT_EQ(fake.streams.output, "What is your choice? 2\r\n");
   // The display still echoes what is typed.
   EXPECT_EQ(fake.display.text(), "2");
@@ -96,6 +106,7 @@ TEST_F(RedirectedInput, EachByteIsTheKeyOfItsCharacter) {
 
 TEST_F(RedirectedInput, RefusedKeyWritesTheBellToTheOutput) {
   EXPECT_EQ(replyFrom("1\a2\r"), "12");  // Ctrl-G is refused with a beep
+  console.pause(1);
   EXPECT_EQ(fake.streams.output, "? \a12\r\n");
   EXPECT_EQ(fake.display.bells(), 0);
 }
@@ -108,6 +119,7 @@ TEST_F(RedirectedInput, EndlessRefusedKeysAreWrittenAsTheyComeInBoundedWrites) {
   constexpr std::size_t Refused = 100'000;
   const std::string line(255, 'x');
   EXPECT_EQ(replyFrom(line + std::string(Refused, 'x') + "\r"), line);
+  console.pause(1);  // the rest of what is gathered goes out
   std::size_t largest = 0;
   for (const std::string& write : fake.streams.writes) largest = std::max(largest, write.size());
   EXPECT_LE(largest, StreamOutput::Capacity);
@@ -137,6 +149,30 @@ TEST_F(RedirectedInput, ByteThreeIsTheBreak) {
     EXPECT_EQ(exit.status, 0);
   }
   EXPECT_EQ(fake.streams.output, "choice? *Break*");
+}
+
+// Bytes read ahead are carried out a run at a time; a break on the keyboard
+// is taken before the run, and every reply goes on where the last one ended.
+TEST_F(RedirectedInput, ABreakOnTheKeyboardComesBeforeTheBytesReadAhead) {
+  fake.streams.input = "12\r";
+  fake.keyboard.press(BreakKeystroke);
+  try {
+    reply("choice? ", PromptForm::Plain);
+    ADD_FAILURE() << "the reply was returned";
+  } catch (const ProcessExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+  EXPECT_EQ(fake.streams.output, "choice? *Break*");
+}
+
+TEST_F(RedirectedInput, EachReplyTakesExactlyItsBytes) {
+  fake.streams.input = "1\r22\r\r333\r";
+  EXPECT_EQ(reply(), "1");
+  EXPECT_EQ(fake.streams.inputRead, 2u);
+  EXPECT_EQ(reply(), "22");
+  EXPECT_EQ(reply(), "");
+  EXPECT_EQ(reply(), "333");
+  EXPECT_TRUE(fake.streams.inputEnded());
 }
 
 }  // namespace

@@ -34,6 +34,22 @@ class LineEditing : public ProgramTest {
   }
 };
 
+// Keys that come faster than the program reads them are carried out one
+// after the other and drawn together: each costs the bytes that show it,
+// not a cursor hidden and shown around every key.
+TEST_F(LineEditing, TypedAheadKeysCostAtMostThreeBytesEach) {
+  atMenu();
+  std::string keys;
+  for (int i = 0; i < 1000; ++i) keys += "x\x7f";
+  keys += "2";
+  const std::size_t before = session->output().size();
+  session->send(keys);
+  ASSERT_TRUE(typeAndSee("", "2", 1));
+  EXPECT_LE(session->output().size() - before, 3 * keys.size());
+  session->send("\r");
+  expectCleanEnd();
+}
+
 TEST_F(LineEditing, CursorKeysWordsAndInsertModeOfAnXterm) {
   atMenu();
   ASSERT_TRUE(typeAndSee("abc def", "abc def", 7));

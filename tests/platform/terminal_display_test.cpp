@@ -65,7 +65,7 @@ TEST_F(TerminalDisplayTest, DrawingElsewhereHidesTheCursorMeanwhile) {
   sent();
   display().write(1, 1, "X", 7);  // back over what was typed
   display().flush();
-  EXPECT_EQ(sent(), "\x1b[?25l\rX\x1b[1;3H\x1b[?25h");
+  EXPECT_EQ(sent(), "\x1b[?25l\rX\x1b[C\x1b[?25h");
 }
 
 TEST_F(TerminalDisplayTest, MovesDownToColumnOneByLineFeeds) {
@@ -79,7 +79,43 @@ TEST_F(TerminalDisplayTest, TheLastLineIsReachedByAnAbsoluteMove) {
   type(23, 1, "abc");
   sent();
   type(25, 1, "x");  // line feeds would scroll the lines above it
-  EXPECT_EQ(sent(), "\x1b[?25l\x1b[25;1Hx\x1b[?25h");
+  EXPECT_EQ(sent(), "\x1b[?25l\x1b[25Hx\x1b[?25h");
+}
+
+// Backspace's redraw: back over the character, a blank, and back again.
+TEST_F(TerminalDisplayTest, ShortMovesAlongTheLineAreRelative) {
+  struct Case {
+    int from;
+    int to;
+    std::string move;
+  };
+  const Case cases[] = {
+      {10, 9, "\b"},       {10, 7, "\b\b\b"}, {10, 11, "\x1b[C"},
+      {10, 14, "\x1b[4C"}, {10, 1, "\r"},     {40, 20, "\x1b[3;20H"},
+  };
+  for (const Case& c : cases) {
+    type(3, 1, std::string(static_cast<std::size_t>(c.from - 1), 'a'));
+    sent();
+    display().placeCursor(3, c.to);
+    display().flush();
+    EXPECT_EQ(sent(), c.move) << c.from << " to " << c.to;
+  }
+}
+
+TEST_F(TerminalDisplayTest, BackspaceRedrawTakesThreeBytesBetweenHidingAndShowing) {
+  type(1, 1, "abc");
+  sent();
+  display().write(1, 3, " ", 7);
+  display().placeCursor(1, 3);
+  display().flush();
+  EXPECT_EQ(sent(), "\x1b[?25l\b \b\x1b[?25h");
+}
+
+TEST_F(TerminalDisplayTest, HomeIsTheShortestAbsoluteMove) {
+  type(5, 1, "abc");
+  sent();
+  type(1, 1, "x");
+  EXPECT_EQ(sent(), "\x1b[?25l\x1b[Hx\x1b[?25h");
 }
 
 // A stop or a resize before the program has shown anything leaves the

@@ -232,7 +232,12 @@ TEST_F(Handover, TerminateGivesItBackAndEndsTheLine) {
   ASSERT_NE(mark, std::string::npos);
   const std::size_t move = out.rfind('H');
   ASSERT_GT(move, mark);
-  EXPECT_EQ(out.substr(move - 2, 3), ";1H") << ::testing::PrintToString(out.substr(mark));
+  // CUP with its column left out, or given as 1.
+  const std::size_t begin = out.rfind("\x1b[", move);
+  ASSERT_NE(begin, std::string::npos);
+  const std::string parameters = out.substr(begin + 2, move - begin - 2);
+  EXPECT_TRUE(parameters.find(';') == std::string::npos || parameters.ends_with(";1"))
+      << ::testing::PrintToString(out.substr(mark));
 }
 
 // The terminal goes away: the program ends at once, without waiting for

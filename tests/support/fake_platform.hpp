@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -115,6 +116,12 @@ class FakeStreams : public StandardStreams {
   bool outputIsConsole() const override { return outputConsole; }
   std::optional<std::uint8_t> readInputByte() override;
   bool inputEnded() const override { return inputRead >= input.size(); }
+  std::string_view bufferedInput() const override {
+    return std::string_view(input).substr(std::min(inputRead, input.size()));
+  }
+  void takeBufferedInput(std::size_t count) override {
+    inputRead = std::min(inputRead + count, input.size());
+  }
   void writeOutput(std::string_view bytes) override {
     output += bytes;
     writes.emplace_back(bytes);

@@ -3,7 +3,6 @@
 // the file system alone.
 
 #include <csignal>
-#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "console/run_time_failure.hpp"
 #include "dialogue/dialogue.hpp"
 #include "mapfile/file_service.hpp"
+#include "platform/linux/descriptor_stream.hpp"
 #include "platform/linux/linux_platform.hpp"
 #include "platform/linux/posix_file_system.hpp"
 #include "platform/linux/standard_descriptors.hpp"
@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
   // follows, which takes over the terminal, is set up.
   if (argc > 1) {
     PosixFileSystem fileSystem;
-    return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), fileSystem, std::cout,
-                          std::cerr);
+    DescriptorStreams standard;
+    return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), fileSystem,
+                          standard.out(), standard.err());
   }
 
   // A reader that goes away must not end the program before it has

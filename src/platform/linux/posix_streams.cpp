@@ -31,7 +31,8 @@ bool PosixStreams::awaitInput() {
 }
 
 std::optional<std::uint8_t> PosixStreams::readInputByte() {
-  if (next_ == filled_ && !ended_) {
+  if (next_ < filled_) return buffer_[next_++];
+  if (!ended_) {
     if (!awaitInput()) return std::nullopt;
     const ssize_t n = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
     if (n > 0) {
@@ -43,6 +44,14 @@ std::optional<std::uint8_t> PosixStreams::readInputByte() {
   }
   if (next_ == filled_) return std::nullopt;
   return buffer_[next_++];
+}
+
+std::string_view PosixStreams::bufferedInput() const {
+  return std::string_view(reinterpret_cast<const char*>(buffer_.data()) + next_, filled_ - next_);
+}
+
+void PosixStreams::takeBufferedInput(std::size_t count) {
+  next_ += count < filled_ - next_ ? count : filled_ - next_;
 }
 
 void PosixStreams::writeOutput(std::string_view bytes) {

@@ -19,6 +19,8 @@ class PosixStreams : public StandardStreams {
   bool outputIsConsole() const override { return outputIsConsole_; }
   std::optional<std::uint8_t> readInputByte() override;
   bool inputEnded() const override { return ended_ && next_ == filled_; }
+  std::string_view bufferedInput() const override;
+  void takeBufferedInput(std::size_t count) override;
   void writeOutput(std::string_view bytes) override;
 
  private:

@@ -17,6 +17,10 @@ namespace {
 // that handlers share with the program.
 std::atomic<int> eventPipe{-1};
 std::atomic<int> endRequests{0};
+// Set after an event is written to the pipe, cleared before the pipe is
+// read: while it is clear the pipe is empty, which the program can tell
+// without a system call.
+std::atomic<bool> eventsPosted{false};
 
 constexpr char InterruptEvent = 'i';
 constexpr char TerminateEvent = 't';
@@ -41,6 +45,7 @@ void post(char event) {
   const int fd = eventPipe.load();
   if (fd >= 0) [[maybe_unused]]
     ssize_t ignored = ::write(fd, &event, 1);
+  eventsPosted.store(true);
   errno = saved;
 }
 
@@ -108,6 +113,18 @@ void onFatal(int signal) {
   raise(signal);
 }
 
+// A crash, a stop, a continue or a resize needs handling of its own only
+// while the terminal has something to be put back or drawn again; otherwise
+// each does what it always does.
+void armRescue(bool needed) {
+  install(SIGCONT, needed ? onContinue : SIG_DFL, SA_RESTART);
+  install(SIGWINCH, needed ? onResize : SIG_DFL, SA_RESTART);
+  for (int signal : StopSignals) install(signal, needed ? onStop : SIG_DFL, SA_RESTART);
+  for (int signal : FatalSignals) {
+    install(signal, needed ? onFatal : SIG_DFL, SA_RESETHAND | SA_NODEFER);
+  }
+}
+
 }  // namespace
 
 SignalEvents::SignalEvents() {
@@ -119,19 +136,22 @@ SignalEvents::SignalEvents() {
   install(SIGINT, onInterrupt);
   install(SIGTERM, onEndRequest);
   install(SIGHUP, onEndRequest);
-  install(SIGCONT, onContinue, SA_RESTART);
-  install(SIGWINCH, onResize, SA_RESTART);
-  for (int signal : StopSignals) install(signal, onStop, SA_RESTART);
-  for (int signal : FatalSignals) install(signal, onFatal, SA_RESETHAND | SA_NODEFER);
+  rescue::onArmed(armRescue);
 }
 
 SignalEvents::~SignalEvents() {
+  rescue::onArmed(nullptr);
   const int writeFd = eventPipe.exchange(-1);
   if (writeFd >= 0) ::close(writeFd);
   if (readFd_ >= 0) ::close(readFd_);
 }
 
+bool SignalEvents::posted() const {
+  return eventsPosted.load();
+}
+
 SignalEvents::Pending SignalEvents::take() {
+  eventsPosted.store(false);
   Pending pending;
   char events[64];
   ssize_t n;

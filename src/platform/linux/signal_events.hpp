@@ -25,6 +25,8 @@ class SignalEvents {
 
   // Readable while signals wait to be taken.
   int fd() const { return readFd_; }
+  // Whether a signal may be waiting to be taken; no system call.
+  bool posted() const;
   Pending take();
 
  private:

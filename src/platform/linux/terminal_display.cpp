@@ -27,8 +27,20 @@ constexpr std::string_view DefaultCursor = "\x1b[0 q";
 constexpr char Bell = '\a';
 constexpr char Blank = ' ';
 
-std::string cursorTo(int line, int column) {  // CUP
-  return "\x1b[" + std::to_string(line) + ';' + std::to_string(column) + 'H';
+// CUP, its parameters left out where they are 1.
+std::string cursorTo(int line, int column) {
+  std::string move = "\x1b[";
+  if (line != 1 || column != 1) move += std::to_string(line);
+  if (column != 1) move += ';' + std::to_string(column);
+  return move + 'H';
+}
+
+// A move along the line the cursor is on: a carriage return to column 1,
+// backspaces to the left, CUF to the right.
+std::string alongTheLine(int from, int to) {
+  if (to == 1) return "\r";
+  if (to < from) return std::string(static_cast<std::size_t>(from - to), '\b');
+  return "\x1b[" + (to - from == 1 ? std::string() : std::to_string(to - from)) + 'C';
 }
 
 }  // namespace
@@ -82,16 +94,19 @@ void TerminalDisplay::foundCursorStyle(int style) {
   if (tookOver_) keepRescue();
 }
 
-// The shortest way there: a carriage return, line feeds down to a line of
-// the scroll region (a line feed never reaches its bottom margin from
-// above, so nothing scrolls), or an absolute move.
+// The shortest way there: a move along the line, a carriage return and
+// line feeds down to a line of the scroll region (a line feed never reaches
+// its bottom margin from above, so nothing scrolls), or an absolute move.
 void TerminalDisplay::moveTerminalCursor(int line, int column) {
   if (termLine_ == line && termColumn_ == column) return;
   typedInPlace_ = false;
   const bool known = termLine_ != 0 && termColumn_ != 0;
   const std::string absolute = cursorTo(line, column);
-  if (known && column == 1 && line >= termLine_ && line <= height_ - 1 &&
-      static_cast<std::size_t>(line - termLine_ + 1) < absolute.size()) {
+  if (known && line == termLine_) {
+    const std::string along = alongTheLine(termColumn_, column);
+    out_ += along.size() < absolute.size() ? along : absolute;
+  } else if (known && column == 1 && line > termLine_ && line <= height_ - 1 &&
+             static_cast<std::size_t>(line - termLine_ + 1) < absolute.size()) {
     if (termColumn_ != 1) out_ += '\r';
     out_.append(static_cast<std::size_t>(line - termLine_), '\n');
   } else {

@@ -209,8 +209,13 @@ Key TerminalKeyboard::readKey() {
   return key;
 }
 
+// Without a terminal only a signal can bring a key, so there is nothing to
+// ask the system until one has come: redirected input is read byte by byte
+// and asks this before every byte.
 bool TerminalKeyboard::keyWaiting() {
-  if (queue_.empty()) pump(clock_.now());
+  if (!queue_.empty()) return true;
+  if (fd_ < 0 && !deferredEnd_ && !signals_.posted()) return false;
+  pump(clock_.now());
   return !queue_.empty();
 }
 

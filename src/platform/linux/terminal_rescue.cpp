@@ -44,6 +44,19 @@ struct State {
 
 State state;
 
+void (*armHook)(bool) = nullptr;
+bool armed = false;
+
+// Tells the hook when there comes to be something to put back, or nothing
+// any more. Called with signals blocked.
+void rearm() {
+  bool needed = state.haveModes;
+  for (const SlotState& s : state.slots) needed = needed || s.active;
+  if (needed == armed) return;
+  armed = needed;
+  if (armHook) armHook(needed);
+}
+
 // Blocks every signal for as long as it lives, so that no handler sees a
 // half-changed state.
 class SignalsBlocked {
@@ -121,12 +134,14 @@ void enterModes(int fd, const termios& found, const termios& raw) {
   state.raw = raw;
   state.haveModes = true;
   if (!state.handedBack.load()) setModes(raw);
+  rearm();
 }
 
 void leaveModes() {
   SignalsBlocked blocked;
   if (state.haveModes) setModes(state.found);
   state.haveModes = false;
+  rearm();
 }
 
 void keepOutput(int fd) {
@@ -140,11 +155,19 @@ void keepUndo(Slot slot, std::string_view undo, std::string_view redo) {
   copyInto(s.undo, undo);
   copyInto(s.redo, redo);
   s.active = true;
+  rearm();
 }
 
 void dropUndo(Slot slot) {
   SignalsBlocked blocked;
   state.slots[static_cast<int>(slot)].active = false;
+  rearm();
+}
+
+void onArmed(void (*arm)(bool needed)) {
+  SignalsBlocked blocked;
+  armHook = arm;
+  if (armed && arm) arm(true);
 }
 
 void applyMode(Slot slot, std::string_view now, std::string_view undo, std::string_view redo) {
@@ -154,12 +177,14 @@ void applyMode(Slot slot, std::string_view now, std::string_view undo, std::stri
   copyInto(s.undo, undo);
   copyInto(s.redo, redo);
   s.active = true;
+  rearm();
 }
 
 void releaseMode(Slot slot, std::string_view now) {
   SignalsBlocked blocked;
   if (!state.handedBack.load()) writeRaw(now.data(), now.size());
   state.slots[static_cast<int>(slot)].active = false;
+  rearm();
 }
 
 void noteCursor(int line, int column) {

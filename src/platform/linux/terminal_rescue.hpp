@@ -34,6 +34,11 @@ void dropUndo(Slot slot);
 void applyMode(Slot slot, std::string_view now, std::string_view undo, std::string_view redo);
 void releaseMode(Slot slot, std::string_view now);
 
+// Called with true when the first thing to put back is kept, and with false
+// when the last is gone: the handlers that use this rescue are needed only
+// in between.
+void onArmed(void (*arm)(bool needed));
+
 // Where the program's cursor stands, so that what the shell prints next
 // comes below the program's last output.
 void noteCursor(int line, int column);

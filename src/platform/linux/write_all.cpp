@@ -6,14 +6,15 @@
 
 namespace pelmora {
 
-void writeAll(int fd, std::string_view bytes) {
-  if (fd < 0) return;
+bool writeAll(int fd, std::string_view bytes) {
+  if (fd < 0) return false;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 }  // namespace pelmora
