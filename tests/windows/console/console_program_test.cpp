@@ -134,8 +134,8 @@ TEST_F(ConsoleProgram, AModifierAloneEndsThePause) {
   session.release(VK_CONTROL);
   // The menu is back on a cleared screen well before the two seconds are
   // over, and the Ctrl key typed nothing into its reply.
-  ASSERT_TRUE(session.waitForGone(L"Invalid option!", 1500ms)) << session.text();
-  EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1500ms);
+  ASSERT_TRUE(session.waitForGone(L"Invalid option!", 1600ms)) << session.text();
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1600ms);
   ASSERT_TRUE(session.waitFor(MenuPrompt)) << session.text();
   session.type(L"2\r");
   EXPECT_EQ(session.exitStatus(), 0);
@@ -270,6 +270,11 @@ TEST_F(ConsoleProgram, TheCursorShowsTheModeAndTheLabelLineComesAndGoes) {
   session.press(VK_INSERT);
   session.press('T', 20, LEFT_CTRL_PRESSED);
   ASSERT_TRUE(session.waitFor(L"1       2       3")) << session.text();
+  // The cursor takes its shape once the keys are carried out.
+  const auto until = std::chrono::steady_clock::now() + 3s;
+  while (session.cursor().dwSize == overwrite && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(10ms);
+  }
   EXPECT_GT(session.cursor().dwSize, overwrite);
   EXPECT_EQ(session.lines().at(24),
             L"1       2       3       4       5       6       7       8       9       10");

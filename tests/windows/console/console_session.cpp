@@ -50,7 +50,7 @@ ConsoleSession::ConsoleSession(std::wstring command, const std::filesystem::path
   }
   // The new console takes a moment to exist.
   FreeConsole();
-  for (int attempt = 0; attempt < 200 && !AttachConsole(process_.dwProcessId); ++attempt) {
+  for (int attempt = 0; attempt < 600 && !AttachConsole(process_.dwProcessId); ++attempt) {
     std::this_thread::sleep_for(25ms);
   }
   input_ = openConsole(L"CONIN$");

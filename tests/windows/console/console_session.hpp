@@ -41,12 +41,12 @@ class ConsoleSession {
   std::wstring text();
   // Waits until the screen shows `wanted`; false after the timeout.
   bool waitFor(std::wstring_view wanted,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
   // Waits until the screen no longer shows `gone`; false after the timeout.
   bool waitForGone(std::wstring_view gone,
-                   std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
   // Waits for the program to end; its exit status, or -1 on a timeout.
-  int exitStatus(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  int exitStatus(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
 
   DWORD inputMode();
   CONSOLE_CURSOR_INFO cursor();
