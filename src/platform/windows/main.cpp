@@ -1,13 +1,10 @@
 // The program on Windows: the console's pieces wired to the console, the
 // file service and the dialogue.
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 
-#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
@@ -21,6 +18,7 @@
 #include "platform/windows/console_display.hpp"
 #include "platform/windows/console_keyboard.hpp"
 #include "platform/windows/control_events.hpp"
+#include "platform/windows/handle_stream.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_file_system.hpp"
 #include "platform/windows/windows_streams.hpp"
@@ -40,8 +38,9 @@ HANDLE consoleHandle(HANDLE standard, const wchar_t* name) {
 
 // The command-line forms. Paths are handed on with '/' between their parts,
 // the form the program reasons in (the system takes it as well), and the
-// output has the same bytes as on Linux: UTF-8 names, lines ending in a line
-// feed; a console shows UTF-8 for the run and gets its code page back.
+// output goes straight to the handles with the same bytes as on Linux: UTF-8
+// names, lines ending in a line feed; a console shows UTF-8 for the run and
+// gets its code page back.
 int runWithArguments(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
@@ -49,16 +48,19 @@ int runWithArguments(int argc, wchar_t** argv) {
     std::replace(argument.begin(), argument.end(), '\\', '/');
     arguments.push_back(argument);
   }
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
   const UINT foundCodePage = GetConsoleOutputCP();
   const bool console = pelmora::isConsole(GetStdHandle(STD_OUTPUT_HANDLE)) ||
                        pelmora::isConsole(GetStdHandle(STD_ERROR_HANDLE));
   if (console) SetConsoleOutputCP(CP_UTF8);
   pelmora::WindowsFileSystem fileSystem;
-  const int status = pelmora::runCommandLine(arguments, fileSystem, std::cout, std::cerr);
-  std::cout.flush();
-  std::cerr.flush();
+  pelmora::HandleStream out(GetStdHandle(STD_OUTPUT_HANDLE));
+  pelmora::HandleStream err(GetStdHandle(STD_ERROR_HANDLE));
+  // Each piece goes out as it is written, so that the two streams keep their
+  // order on a console that shows both.
+  out << std::unitbuf;
+  err << std::unitbuf;
+  const int status = pelmora::runCommandLine(arguments, fileSystem, out, err);
+  out.flush();
   if (console) SetConsoleOutputCP(foundCodePage);
   return status;
 }
