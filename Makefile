@@ -26,12 +26,12 @@ ifeq ($(OWNER_SWITCH),yes)
 GOALS := $(or $(MAKECMDGOALS),run)
 .PHONY: $(GOALS)
 $(GOALS):
-	@"$(ROOT)/scripts/ensure-deps" $(if $(filter test pictures fuzz,$@),test,run)
+	@"$(ROOT)/scripts/ensure-deps" $(if $(filter test windows-test pictures fuzz,$@),test,$(if $(filter package,$@),package,run))
 	@cd "$(HERE)" && exec sudo -u "$(SUDO_USER)" -- $(MAKE) --no-print-directory \
 	  -f "$(ROOT)/Makefile" $@ PWD="$(HERE)"
 else
 
-.PHONY: run build test pictures package bench fuzz deps build-deps clean format
+.PHONY: run build test windows-test pictures package bench fuzz deps build-deps clean format
 
 run: build
 	@cd "$(HERE)" && exec "$(ROOT)/build/release/pelmora"
@@ -44,6 +44,13 @@ test: deps
 	cmake --preset test -S "$(ROOT)"
 	cmake --build "$(ROOT)/build/test"
 	cd "$(ROOT)" && ctest --preset test -j $(JOBS)
+	@$(MAKE) --no-print-directory -f "$(ROOT)/Makefile" windows-test
+
+# pelmora.exe and the Windows suite, cross-built and run under wine.
+windows-test: deps
+	cmake --preset windows-test -S "$(ROOT)"
+	cmake --build "$(ROOT)/build/windows-test"
+	cd "$(ROOT)" && ctest --preset windows-test -j $(JOBS)
 
 # The README's pictures of the screens, taken anew from real runs.
 pictures: deps
@@ -51,12 +58,17 @@ pictures: deps
 	cmake --build "$(ROOT)/build/test" --target pelmora_e2e_tests
 	PELMORA_WRITE_PICTURES=1 "$(ROOT)/build/test/tests/pelmora_e2e_tests" --gtest_filter='ReadmePictures.*'
 
-# The Debian package of the release program, its manual page and guide.
+# The Debian package of the release program, its manual page and guide, and
+# the zip of pelmora.exe with the guide and the licence for Windows.
 package: build
+	@"$(ROOT)/scripts/ensure-deps" package
 	@rm -rf "$(ROOT)/build/package"
 	@cpack --config "$(ROOT)/build/release/CPackConfig.cmake" -G DEB -B "$(ROOT)/build/package" \
 	  >"$(ROOT)/build/release/cpack.log" 2>&1 || { cat "$(ROOT)/build/release/cpack.log"; exit 1; }
 	@ls "$(ROOT)"/build/package/*.deb
+	@cmake --preset windows-release -S "$(ROOT)" >/dev/null
+	@cmake --build "$(ROOT)/build/windows-release"
+	@"$(ROOT)/scripts/pack-windows-zip" "$(ROOT)/build/windows-release/pelmora.exe" "$(ROOT)/build/package"
 
 # Speed, output economy, latency and file access of the release program,
 # side by side with the least the job can cost, dd and Python; fails when a

@@ -26,7 +26,7 @@ class HostFile {
 
  private:
   FileSystem& files_;
-  FileHandle handle_ = -1;
+  FileHandle handle_ = NoFileHandle;
   bool open_ = false;
 };
 

@@ -185,7 +185,7 @@ void FileService::Close(int number) {
   if (it == table_.end()) return;
   const Entry entry = it->second;
   table_.erase(it);
-  if (entry.handle < 0) return;
+  if (entry.handle == NoFileHandle) return;
   const SysError error = files_.close(entry.handle);
   if (error != SysError::None) failTransfer(error, entry.characterDevice);
 }

@@ -1,5 +1,6 @@
 #include "mapfile/open_target.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -12,12 +13,11 @@ namespace pelmora {
 
 namespace {
 
-constexpr char HostDrive = 'C';
-constexpr char HostRoot[] = "/";
-
-std::vector<std::string> hostComponentsOf(const std::string& path) {
+// The components of a host path below a drive's root ("/home/ann" under "/"
+// is "home", "ann"; "D:/Games" under "D:/" is "Games").
+std::vector<std::string> hostComponentsOf(const std::string& path, const std::string& root) {
   std::vector<std::string> components;
-  std::size_t start = 1;
+  std::size_t start = root.size();
   while (start < path.size()) {
     std::size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
@@ -25,6 +25,10 @@ std::vector<std::string> hostComponentsOf(const std::string& path) {
     start = end + 1;
   }
   return components;
+}
+
+std::string joined(const std::string& parent, const std::string& name) {
+  return parent.ends_with('/') ? parent + name : parent + '/' + name;
 }
 
 // The name a folder has among its parent's entries. Only a name that is no
@@ -44,17 +48,18 @@ std::string dosNameIn(const std::string& parent, const std::string& name, FileSy
   return upper;
 }
 
-// The working directory in DOS names: "/home/ann/Warcraft II" is
-// "HOME\ANN\WARCRA~1". It cannot be told when the system gives no absolute
-// path.
-std::optional<std::string> dosDirectory(const std::string& host, FileSystem& files) {
-  if (!host.starts_with('/')) return std::nullopt;
+// A drive's current folder in DOS names: "/home/ann/Warcraft II" under the
+// root "/" is "HOME\ANN\WARCRA~1". It cannot be told when the system gives
+// no path under the drive's root.
+std::optional<std::string> dosDirectory(const HostDrive& drive, FileSystem& files) {
+  const std::string& host = drive.currentFolder;
+  if (drive.root.empty() || !host.starts_with(drive.root)) return std::nullopt;
   std::string directory;
-  std::string parent = HostRoot;
-  for (const std::string& component : hostComponentsOf(host)) {
+  std::string parent = drive.root;
+  for (const std::string& component : hostComponentsOf(host, drive.root)) {
     if (!directory.empty()) directory += '\\';
     directory += dosNameIn(parent, component, files);
-    parent = parent == HostRoot ? parent + component : parent + '/' + component;
+    parent = joined(parent, component);
   }
   return directory;
 }
@@ -66,14 +71,19 @@ bool startsInCurrentDirectory(std::string_view typed) {
   return typed.empty() || (typed.front() != '\\' && typed.front() != '/');
 }
 
-// The first `count` components of the host path `path`: its real ancestor,
-// which is where ".." leads.
-std::string hostAncestor(const std::string& path, std::size_t count) {
-  std::string ancestor = HostRoot;
-  const std::vector<std::string> components = hostComponentsOf(path);
+// The drive that a typed name names: its own, or the current one.
+char typedDrive(std::string_view typed, char current) {
+  if (typed.size() >= 2 && typed[1] == ':') return upperCased(typed[0]);
+  return current;
+}
+
+// The first `count` components of the drive's current folder: its real
+// ancestor, which is where ".." leads.
+std::string hostAncestor(const HostDrive& drive, std::size_t count) {
+  std::string ancestor = drive.root;
+  const std::vector<std::string> components = hostComponentsOf(drive.currentFolder, drive.root);
   for (std::size_t i = 0; i < count && i < components.size(); ++i) {
-    if (i > 0) ancestor += '/';
-    ancestor += components[i];
+    ancestor = joined(ancestor, components[i]);
   }
   return ancestor;
 }
@@ -89,34 +99,45 @@ std::string_view afterComponents(std::string_view text, std::size_t count) {
   return path;
 }
 
-DriveTable drivesWorkingIn(const std::string& working, FileSystem& files) {
+// The drive table, with the current folder in DOS names of the drives that
+// `wanted` accepts; the others' are left untold.
+template <typename Wanted>
+DriveTable driveTableOf(const HostDrives& host, FileSystem& files, Wanted wanted) {
   DriveTable table;
-  table.currentDrive = HostDrive;
-  table.drives[HostDrive] = Drive{dosDirectory(working, files)};
+  table.currentDrive = host.current;
+  for (const HostDrive& drive : host.drives) {
+    table.drives[drive.letter] =
+        Drive{wanted(drive.letter) ? dosDirectory(drive, files) : std::nullopt};
+  }
   return table;
 }
 
 }  // namespace
 
 DriveTable hostDrives(FileSystem& files) {
-  return drivesWorkingIn(files.currentDirectory(), files);
+  return driveTableOf(files.drives(), files, [](char) { return true; });
 }
 
 OpenTarget resolveOpenTarget(std::string_view typed, FileSystem& files) {
-  const std::string working = startsInCurrentDirectory(typed) ? files.currentDirectory() : "";
-  ResolvedName name = resolveName(typed, drivesWorkingIn(working, files));
+  const HostDrives host = files.drives();
+  const char letter = typedDrive(typed, host.current);
+  const bool relative = startsInCurrentDirectory(typed);
+  ResolvedName name = resolveName(
+      typed, driveTableOf(host, files, [&](char d) { return relative && d == letter; }));
   if (name.device) return OpenTarget{name.device, std::move(name.text), std::string()};
-  // The drive is the host's own: resolveName refuses every other. A name
-  // that began at the working directory is looked up from the real one, never
+  // resolveName refuses every drive that the host does not have. A name that
+  // began at the drive's current folder is looked up from the real one, never
   // from the root down: only what was typed is matched.
-  std::string host;
+  const HostDrive& drive = *std::find_if(host.drives.begin(), host.drives.end(),
+                                         [&](const HostDrive& d) { return d.letter == letter; });
+  std::string path;
   if (name.directoryComponents) {
-    host = findHostPath(afterComponents(name.text, *name.directoryComponents),
-                        hostAncestor(working, *name.directoryComponents), files);
+    path = findHostPath(afterComponents(name.text, *name.directoryComponents),
+                        hostAncestor(drive, *name.directoryComponents), files);
   } else {
-    host = findHostPath(std::string_view(name.text).substr(2), HostRoot, files);
+    path = findHostPath(std::string_view(name.text).substr(2), drive.root, files);
   }
-  return OpenTarget{std::nullopt, std::move(name.text), std::move(host)};
+  return OpenTarget{std::nullopt, std::move(name.text), std::move(path)};
 }
 
 }  // namespace pelmora

@@ -18,15 +18,15 @@ struct OpenTarget {
   std::string hostPath;
 };
 
-// Turns the typed name (not empty) into what is opened. The host has one
-// drive, C:, whose root is the host's root and whose current directory is
-// the process's working directory, written in DOS names. A name that begins
-// at the current directory is looked up from the real working directory,
-// and ".." leads to its real parent. Raises a RunTimeFailure for a name that
-// the name rules refuse.
+// Turns the typed name (not empty) into what is opened, against the drives
+// that `files` reports (on Linux one drive, C:, whose root is the host's
+// root and whose current directory is the working directory), their current
+// folders written in DOS names. A name that begins at a drive's current
+// folder is looked up from the real folder, and ".." leads to its real
+// parent. Raises a RunTimeFailure for a name that the name rules refuse.
 OpenTarget resolveOpenTarget(std::string_view typed, FileSystem& files);
 
-// The drive table of the host, as `files` reports its working directory.
+// The drive table of the host, as `files` reports its drives.
 DriveTable hostDrives(FileSystem& files);
 
 }  // namespace pelmora

@@ -28,17 +28,42 @@ enum class SysError : std::uint8_t {
 
 enum class Access : std::uint8_t { ReadOnly, WriteOnly, ReadWrite };
 
+// What the system hands out for an open file: a descriptor on Linux, a
+// handle (a pointer) on Windows.
+// NoFileHandle stands for no file: an open that failed, or a device that the
+// program serves itself.
+#ifdef _WIN32
+using FileHandle = void*;
+inline const FileHandle NoFileHandle = reinterpret_cast<FileHandle>(std::intptr_t{-1});
+#else
 using FileHandle = int;
+inline constexpr FileHandle NoFileHandle = -1;
+#endif
 
 struct OpenResult {
   SysError error = SysError::None;
-  FileHandle handle = -1;
+  FileHandle handle = NoFileHandle;
   bool characterDevice = false;  // a keyboard, a terminal, /dev/null ...
 };
 
 struct TransferResult {
   SysError error = SysError::None;
   std::size_t count = 0;
+};
+
+// A drive of the host: its letter, the host path of its root ending in '/'
+// ("/" on Linux, "D:/" on Windows) and its current folder as a host path
+// under that root, empty when the system cannot tell it.
+struct HostDrive {
+  char letter = 'C';
+  std::string root;
+  std::string currentFolder;
+};
+
+// The drives that typed names are resolved against, and the current one.
+struct HostDrives {
+  char current = 'C';
+  std::vector<HostDrive> drives;
 };
 
 enum class EntryKind : std::uint8_t { Regular, Directory, Other };
@@ -53,8 +78,9 @@ struct DirectoryListing {
   std::vector<std::string> names;  // host spelling, "." and ".." left out
 };
 
-// The host's file system, reached with host path names (UTF-8 on Linux).
-// Reads and writes are positioned and unbuffered.
+// The host's file system, reached with host path names in UTF-8 whose
+// components are separated by '/' (the platform turns them into its own
+// form). Reads and writes are positioned and unbuffered.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -76,8 +102,9 @@ class FileSystem {
   virtual TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
                                  std::size_t count) = 0;
 
-  // The process's working directory, host spelling ("/home/ann/maps").
-  virtual std::string currentDirectory() = 0;
+  // The drives, each with its current folder: on Linux the one drive C:
+  // whose root is "/" and whose current folder is the working directory.
+  virtual HostDrives drives() = 0;
   // Whether the folder holds an entry of exactly this name, found without
   // listing the folder (which may be too large to list, or may not be read).
   virtual bool entryExists(const std::string& path) = 0;

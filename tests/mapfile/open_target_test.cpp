@@ -28,7 +28,7 @@ class WorkingIn : public testing::UnusedFileSystem {
   explicit WorkingIn(std::string directory,
                      std::map<std::string, std::vector<std::string>> folders = {})
       : directory_(std::move(directory)), folders_(std::move(folders)) {}
-  std::string currentDirectory() override { return directory_; }
+  HostDrives drives() override { return HostDrives{'C', {HostDrive{'C', "/", directory_}}}; }
   DirectoryListing listDirectory(const std::string& path) override {
     listed.push_back(path);
     const auto found = folders_.find(path);
@@ -91,6 +91,38 @@ TEST(HostDrives, AnUntoldDirectoryFailsOnlyTheNamesThatNeedIt) {
             FailureKind::DeviceUnavailable);
   EXPECT_EQ(resolveOpenTarget("\\maps\\w.pud", files).resolvedName, "C:\\MAPS\\W.PUD");
   EXPECT_EQ(failureOf([&] { resolveOpenTarget("a:\\w.pud", files); }),
+            FailureKind::DeviceUnavailable);
+}
+
+// A host with drive letters of its own (as on Windows): each drive keeps its
+// current folder, and a name goes to the drive it names, under its root.
+class ManyDrives : public testing::UnusedFileSystem {
+ public:
+  HostDrives drives() override {
+    return HostDrives{'D',
+                      {HostDrive{'C', "C:/", "C:/Games/War2"}, HostDrive{'D', "D:/", "D:/"},
+                       HostDrive{'F', "F:/", ""}}};
+  }
+};
+
+TEST(HostDrives, EveryDriveKeepsItsOwnCurrentFolder) {
+  ManyDrives files;
+  const DriveTable table = hostDrives(files);
+  EXPECT_EQ(table.currentDrive, 'D');
+  EXPECT_EQ(table.drives.at('C').currentDirectory, "GAMES\\WAR2");
+  EXPECT_EQ(table.drives.at('D').currentDirectory, "");
+  EXPECT_EQ(table.drives.at('F').currentDirectory, std::nullopt);
+
+  const OpenTarget here = resolveOpenTarget("map.pud", files);
+  EXPECT_EQ(here.resolvedName, "D:\\MAP.PUD");
+  EXPECT_EQ(here.hostPath, "D:/MAP.PUD");
+  const OpenTarget there = resolveOpenTarget("c:maps\\w.pud", files);
+  EXPECT_EQ(there.resolvedName, "C:\\GAMES\\WAR2\\MAPS\\W.PUD");
+  EXPECT_EQ(there.hostPath, "C:/Games/War2/MAPS/W.PUD");
+  EXPECT_EQ(resolveOpenTarget("f:\\w.pud", files).hostPath, "F:/W.PUD");
+  EXPECT_EQ(failureOf([&] { resolveOpenTarget("f:w.pud", files); }),
+            FailureKind::DeviceUnavailable);
+  EXPECT_EQ(failureOf([&] { resolveOpenTarget("e:w.pud", files); }),
             FailureKind::DeviceUnavailable);
 }
 

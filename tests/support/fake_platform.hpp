@@ -143,7 +143,7 @@ class FakeProcess : public Process {
 // A file system that no test of the console touches.
 class UnusedFileSystem : public FileSystem {
  public:
-  OpenResult open(const std::string&, Access) override { return {SysError::Other, -1}; }
+  OpenResult open(const std::string&, Access) override { return {SysError::Other, NoFileHandle}; }
   SysError close(FileHandle) override { return SysError::None; }
   SysError lockExclusive(FileHandle) override { return SysError::None; }
   SysError setRawDevice(FileHandle) override { return SysError::None; }
@@ -153,7 +153,7 @@ class UnusedFileSystem : public FileSystem {
   TransferResult writeAt(FileHandle, std::int64_t, const std::uint8_t*, std::size_t) override {
     return {SysError::Other, 0};
   }
-  std::string currentDirectory() override { return "/"; }
+  HostDrives drives() override { return HostDrives{'C', {HostDrive{'C', "/", "/"}}}; }
   bool entryExists(const std::string&) override { return false; }
   DirectoryListing listDirectory(const std::string&) override { return {}; }
   EntryStatus status(const std::string&) override { return {SysError::Other}; }

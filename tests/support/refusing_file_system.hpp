@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "platform/linux/posix_file_system.hpp"
+#include "support/host_file_system.hpp"
 
 namespace pelmora::testing {
 
@@ -13,7 +13,7 @@ namespace pelmora::testing {
 // as a file that may not be written would refuse them for a user who does
 // not own it (tests run as root, for whom permission bits mean nothing), and
 // the listed writes fail.
-class RefusingFileSystem : public PosixFileSystem {
+class RefusingFileSystem : public HostFileSystem {
  public:
   std::set<Access> refused;
   SysError refusal = SysError::AccessDenied;
@@ -33,13 +33,13 @@ class RefusingFileSystem : public PosixFileSystem {
   OpenResult open(const std::string& path, Access access) override {
     ++opens;
     if (onOpen) onOpen();
-    if (refused.count(access)) return OpenResult{refusal, -1};
-    return PosixFileSystem::open(path, access);
+    if (refused.count(access)) return OpenResult{refusal, NoFileHandle};
+    return HostFileSystem::open(path, access);
   }
   TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
                         std::size_t count) override {
     ++reads;
-    return PosixFileSystem::readAt(handle, offset, into, count);
+    return HostFileSystem::readAt(handle, offset, into, count);
   }
   TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
                          std::size_t count) override {
@@ -47,10 +47,10 @@ class RefusingFileSystem : public PosixFileSystem {
     if (const auto failing = failingWrites.find(writes); failing != failingWrites.end()) {
       return TransferResult{failing->second, 0};
     }
-    return PosixFileSystem::writeAt(handle, offset, bytes, count);
+    return HostFileSystem::writeAt(handle, offset, bytes, count);
   }
   SysError close(FileHandle handle) override {
-    const SysError error = PosixFileSystem::close(handle);
+    const SysError error = HostFileSystem::close(handle);
     return ++closes == refusedClose ? SysError::DeviceError : error;
   }
 };

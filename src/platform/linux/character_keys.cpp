@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/linux/cp437.hpp"
+#include "platform/cp437.hpp"
 
 namespace pelmora {
 

@@ -119,14 +119,15 @@ auto PosixFileSystem::restartAfterSignal(Call call) {
 OpenResult PosixFileSystem::open(const std::string& path, Access access) {
   const int fd = restartAfterSignal([&] { return ::open(path.c_str(), openFlags(access)); });
   if (fd < 0) {
-    if (errno == ENXIO && isFifoOrSocket(path)) return OpenResult{SysError::AccessDenied, -1};
-    return OpenResult{fromErrno(errno, path), -1};
+    if (errno == ENXIO && isFifoOrSocket(path))
+      return OpenResult{SysError::AccessDenied, NoFileHandle};
+    return OpenResult{fromErrno(errno, path), NoFileHandle};
   }
   struct stat st {};
   const bool known = ::fstat(fd, &st) == 0;
   if (known && cannotServeAsAFile(fd, st)) {
     ::close(fd);
-    return OpenResult{SysError::AccessDenied, -1};
+    return OpenResult{SysError::AccessDenied, NoFileHandle};
   }
   // Other devices keep their own way of waiting for data.
   const int flags = ::fcntl(fd, F_GETFL);
@@ -174,9 +175,11 @@ TransferResult PosixFileSystem::writeAt(FileHandle handle, std::int64_t offset,
   return TransferResult{SysError::None, static_cast<std::size_t>(n)};
 }
 
-std::string PosixFileSystem::currentDirectory() {
+// One tree: the drive C: is its root, and its current folder is the
+// working directory.
+HostDrives PosixFileSystem::drives() {
   std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
-  return cwd ? std::string(cwd.get()) : std::string();
+  return HostDrives{'C', {HostDrive{'C', "/", cwd ? std::string(cwd.get()) : std::string()}}};
 }
 
 bool PosixFileSystem::entryExists(const std::string& path) {

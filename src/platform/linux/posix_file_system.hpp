@@ -26,7 +26,7 @@ class PosixFileSystem : public FileSystem {
                         std::size_t count) override;
   TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
                          std::size_t count) override;
-  std::string currentDirectory() override;
+  HostDrives drives() override;
   bool entryExists(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override;
   EntryStatus status(const std::string& path) override;

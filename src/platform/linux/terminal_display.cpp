@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/linux/cp437.hpp"
+#include "platform/cp437.hpp"
 #include "platform/linux/terminal_rescue.hpp"
 #include "platform/linux/terminal_size.hpp"
 #include "platform/linux/write_all.hpp"

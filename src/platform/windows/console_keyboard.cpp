@@ -1,0 +1,121 @@
+#include "platform/windows/console_keyboard.hpp"
+
+#include <algorithm>
+
+#include "platform/windows/key_translation.hpp"
+
+namespace pelmora {
+
+namespace {
+
+constexpr Nanos NanosPerMilli = 1'000'000;
+constexpr DWORD RecordsAtOnce = 64;
+
+// Keys come one by one, not as lines, unechoed, and Ctrl-C is a key rather
+// than an interruption; nothing but keys is reported.
+constexpr DWORD ModesTakenAway = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
+                                 ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT | 0x0200;  // VT input
+
+DWORD waitTimeout(std::optional<Nanos> deadline, Nanos now) {
+  if (!deadline) return INFINITE;
+  if (*deadline <= now) return 0;
+  return static_cast<DWORD>(
+      std::min<Nanos>((*deadline - now + NanosPerMilli - 1) / NanosPerMilli, 60'000));
+}
+
+}  // namespace
+
+ConsoleKeyboard::ConsoleKeyboard(HANDLE input, Clock& clock, ControlEvents& events)
+    : input_(input), clock_(clock), events_(events) {
+  if (input_ != INVALID_HANDLE_VALUE && GetConsoleMode(input_, &foundMode_)) {
+    modeFound_ = true;
+    SetConsoleMode(input_, foundMode_ & ~ModesTakenAway);
+  } else {
+    input_ = INVALID_HANDLE_VALUE;
+  }
+}
+
+void ConsoleKeyboard::restore() {
+  if (modeFound_ && input_ != INVALID_HANDLE_VALUE) SetConsoleMode(input_, foundMode_);
+}
+
+// The break key empties the queue before it queues its keystroke, so that
+// nothing typed before it is read first.
+void ConsoleKeyboard::queue(const Key& key) {
+  if (key == BreakKeystroke) queue_.clear();
+  queue_.push_back(key);
+}
+
+bool ConsoleKeyboard::takeControlEvents() {
+  const ControlEvents::Pending pending = events_.take();
+  for (int i = 0; i < pending.interrupts; ++i) queue(Key::Char(3));
+  for (int i = 0; i < pending.breaks; ++i) queue(BreakKeystroke);
+  if (pending.close && !endRequested_) {
+    endRequested_ = true;
+    throw EndRequest{};
+  }
+  return pending.interrupts > 0 || pending.breaks > 0;
+}
+
+bool ConsoleKeyboard::readEvents() {
+  if (input_ == INVALID_HANDLE_VALUE) return false;
+  DWORD available = 0;
+  if (!GetNumberOfConsoleInputEvents(input_, &available) || available == 0) return false;
+  INPUT_RECORD records[RecordsAtOnce];
+  DWORD read = 0;
+  if (!ReadConsoleInputW(input_, records, RecordsAtOnce, &read)) return false;
+  bool pressed = false;
+  for (DWORD i = 0; i < read; ++i) {
+    if (records[i].EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
+    const windows::KeyStroke stroke = windows::translateKeyEvent(
+        windows::KeyEvent{k.bKeyDown != 0, k.wVirtualKeyCode,
+                          static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});
+    pressed = pressed || stroke.press;
+    if (!stroke.key) continue;
+    for (WORD n = 0; n < std::max<WORD>(k.wRepeatCount, 1); ++n) queue(*stroke.key);
+  }
+  return pressed;
+}
+
+// Keys the console holds come before a control event taken in with them:
+// they were typed first.
+bool ConsoleKeyboard::pump(std::optional<Nanos> deadline) {
+  bool pressed = readEvents();
+  pressed = takeControlEvents() || pressed;
+  if (pressed) return true;
+  HANDLE handles[2] = {events_.event(), input_};
+  const DWORD count = input_ != INVALID_HANDLE_VALUE ? 2 : 1;
+  WaitForMultipleObjects(count, handles, FALSE, waitTimeout(deadline, clock_.now()));
+  pressed = readEvents();
+  return takeControlEvents() || pressed;
+}
+
+Key ConsoleKeyboard::readKey() {
+  while (queue_.empty()) pump(std::nullopt);
+  const Key key = queue_.front();
+  queue_.pop_front();
+  return key;
+}
+
+bool ConsoleKeyboard::keyWaiting() {
+  if (queue_.empty()) pump(clock_.now());
+  return !queue_.empty();
+}
+
+void ConsoleKeyboard::flush() {
+  pump(clock_.now());
+  queue_.clear();
+}
+
+bool ConsoleKeyboard::waitForPress(std::optional<Nanos> deadline) {
+  // Keys typed before the wait began are taken in first; they do not end it.
+  pump(clock_.now());
+  if (input_ == INVALID_HANDLE_VALUE && !deadline) return true;  // no key can ever come
+  for (;;) {
+    if (pump(deadline)) return true;
+    if (deadline && clock_.now() >= *deadline) return false;
+  }
+}
+
+}  // namespace pelmora

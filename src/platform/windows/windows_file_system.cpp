@@ -1,0 +1,220 @@
+#include "platform/windows/windows_file_system.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/windows/system_error_codes.hpp"
+#include "platform/windows/whole_path.hpp"
+#include "platform/windows/wide_text.hpp"
+
+namespace pelmora {
+
+namespace {
+
+// Bytes moved by one ReadFile or WriteFile call at most.
+constexpr std::size_t LargestTransfer = 1u << 30;
+
+SysError lastError() {
+  return windows::sysErrorOf(GetLastError());
+}
+
+DWORD desiredAccess(Access access) {
+  switch (access) {
+    case Access::ReadOnly:
+      return GENERIC_READ;
+    case Access::WriteOnly:
+      return GENERIC_WRITE;
+    case Access::ReadWrite:
+      return GENERIC_READ | GENERIC_WRITE;
+  }
+  return GENERIC_READ;
+}
+
+// Others may read and write the file while the program has it open, as the
+// old system's default sharing allowed.
+constexpr DWORD ShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+bool moveTo(HANDLE handle, std::int64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = offset;
+  return SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) != 0;
+}
+
+std::string hostPathOf(std::wstring_view system) {
+  std::string path = windows::narrowed(system);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+std::wstring processFolder() {
+  std::wstring folder(MAX_PATH * 4, L'\0');
+  const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+  folder.resize(n < folder.size() ? n : 0);
+  return folder;
+}
+
+// The current folder of one drive, as the system keeps it for the drive
+// letter ("D:" alone names it); the drive's root when none was chosen.
+std::wstring driveFolder(wchar_t letter) {
+  const wchar_t relative[] = {letter, L':', 0};
+  std::wstring folder(MAX_PATH * 4, L'\0');
+  const DWORD n =
+      GetFullPathNameW(relative, static_cast<DWORD>(folder.size()), folder.data(), nullptr);
+  if (n == 0 || n >= folder.size()) return std::wstring{letter, L':', L'\\'};
+  folder.resize(n);
+  return folder;
+}
+
+std::string currentFolderOf(wchar_t letter) {
+  std::string folder = hostPathOf(driveFolder(letter));
+  if (folder.size() < 3 || folder[1] != ':') return std::string();
+  folder[0] = static_cast<char>(letter);
+  return folder;
+}
+
+char currentDriveLetter() {
+  wchar_t buffer[MAX_PATH * 4];
+  const DWORD n = GetCurrentDirectoryW(MAX_PATH * 4, buffer);
+  if (n < 2 || n >= MAX_PATH * 4 || buffer[1] != L':') return 'C';  // a network path
+  wchar_t letter = buffer[0];
+  if (letter >= L'a' && letter <= L'z') letter = static_cast<wchar_t>(letter - L'a' + L'A');
+  return static_cast<char>(letter);
+}
+
+}  // namespace
+
+std::wstring systemPath(const std::string& path) {
+  std::wstring wide = windows::widened(path);
+  std::replace(wide.begin(), wide.end(), L'/', L'\\');
+  return windows::wholePath(wide, processFolder(), driveFolder);
+}
+
+OpenResult WindowsFileSystem::open(const std::string& path, Access access) {
+  const HANDLE handle =
+      CreateFileW(systemPath(path).c_str(), desiredAccess(access), ShareEverything, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return OpenResult{lastError(), NoFileHandle};
+  // A pipe could keep a read waiting for ever: it is no map file.
+  const DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_PIPE) {
+    CloseHandle(handle);
+    return OpenResult{SysError::AccessDenied, NoFileHandle};
+  }
+  return OpenResult{SysError::None, handle, type == FILE_TYPE_CHAR};
+}
+
+SysError WindowsFileSystem::close(FileHandle handle) {
+  return CloseHandle(handle) ? SysError::None : lastError();
+}
+
+// One byte far beyond any map's end is locked: another copy of the program
+// that asks for the same is refused, while other programs still read and
+// write the file as before (Windows' locks bar reads and writes of the
+// bytes they cover).
+SysError WindowsFileSystem::lockExclusive(FileHandle handle) {
+  OVERLAPPED at{};
+  at.Offset = 0xFFFFFFFE;
+  at.OffsetHigh = 0x7FFFFFFF;
+  if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    return SysError::None;
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) {
+    return SysError::SharingViolation;
+  }
+  return SysError::None;  // a file system without locks
+}
+
+// A character device reached through a file name (a serial port, say) is
+// carried byte for byte already: the console is never opened this way.
+SysError WindowsFileSystem::setRawDevice(FileHandle) {
+  return SysError::None;
+}
+
+TransferResult WindowsFileSystem::readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
+                                         std::size_t count) {
+  if (offset >= 0 && !moveTo(handle, offset)) return TransferResult{lastError(), 0};
+  DWORD got = 0;
+  const auto asked = static_cast<DWORD>(std::min(count, LargestTransfer));
+  if (!ReadFile(handle, into, asked, &got, nullptr)) {
+    // A pipe whose writer has gone has simply ended.
+    if (GetLastError() == ERROR_BROKEN_PIPE) return TransferResult{SysError::None, 0};
+    return TransferResult{lastError(), 0};
+  }
+  return TransferResult{SysError::None, got};
+}
+
+TransferResult WindowsFileSystem::writeAt(FileHandle handle, std::int64_t offset,
+                                          const std::uint8_t* bytes, std::size_t count) {
+  if (offset >= 0 && !moveTo(handle, offset)) return TransferResult{lastError(), 0};
+  DWORD put = 0;
+  const auto asked = static_cast<DWORD>(std::min(count, LargestTransfer));
+  if (!WriteFile(handle, bytes, asked, &put, nullptr)) return TransferResult{lastError(), 0};
+  return TransferResult{SysError::None, put};
+}
+
+// Every drive letter the system has, each with its own current folder.
+HostDrives WindowsFileSystem::drives() {
+  HostDrives host;
+  host.current = currentDriveLetter();
+  const DWORD present = GetLogicalDrives();
+  for (int i = 0; i < 26; ++i) {
+    if (!(present & (DWORD{1} << i))) continue;
+    const char letter = static_cast<char>('A' + i);
+    host.drives.push_back(HostDrive{letter, std::string{letter, ':', '/'},
+                                    currentFolderOf(static_cast<wchar_t>(letter))});
+  }
+  return host;
+}
+
+// Only an entry's own (long) name counts: the short name that the system
+// may also give it is matched after the program's own DOS names, never
+// before.
+bool WindowsFileSystem::entryExists(const std::string& path) {
+  // A pattern would find other entries than the one named.
+  if (path.find_first_of("*?") != std::string::npos) return false;
+  const std::wstring system = systemPath(path);
+  WIN32_FIND_DATAW found;
+  const HANDLE search =
+      FindFirstFileExW(system.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  const std::size_t slash = system.find_last_of(L'\\');
+  const std::wstring wanted = system.substr(slash + 1);
+  return CompareStringOrdinal(found.cFileName, -1, wanted.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+DirectoryListing WindowsFileSystem::listDirectory(const std::string& path) {
+  DirectoryListing listing;
+  std::wstring pattern = systemPath(path);
+  if (!pattern.ends_with(L'\\')) pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found;
+  const HANDLE search =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    listing.error = lastError();
+    return listing;
+  }
+  std::unique_ptr<void, BOOL (*)(HANDLE)> closer(search, FindClose);
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") listing.names.push_back(windows::narrowed(name));
+  } while (FindNextFileW(search, &found));
+  return listing;
+}
+
+EntryStatus WindowsFileSystem::status(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data)) {
+    return EntryStatus{lastError()};
+  }
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return EntryStatus{SysError::None, EntryKind::Directory};
+  }
+  return EntryStatus{SysError::None, EntryKind::Regular};
+}
+
+}  // namespace pelmora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/file_system.hpp"
+
+namespace pelmora {
+
+// Files through the system's wide calls (CreateFileW, ReadFile, WriteFile),
+// without buffering of our own. Host paths ("C:/Games/War2/MAP.PUD") are
+// opened as \\?\ paths, so that a name such as NUL or CON.PUD inside a
+// folder is a file like any other and never a device by accident.
+class WindowsFileSystem : public FileSystem {
+ public:
+  OpenResult open(const std::string& path, Access access) override;
+  SysError close(FileHandle handle) override;
+  SysError lockExclusive(FileHandle handle) override;
+  SysError setRawDevice(FileHandle handle) override;
+  TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
+                        std::size_t count) override;
+  TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
+                         std::size_t count) override;
+  HostDrives drives() override;
+  bool entryExists(const std::string& path) override;
+  DirectoryListing listDirectory(const std::string& path) override;
+  EntryStatus status(const std::string& path) override;
+};
+
+// The system's form of a host path: "C:/Games/MAP.PUD" is
+// "\\?\C:\Games\MAP.PUD".
+std::wstring systemPath(const std::string& path);
+
+}  // namespace pelmora
