@@ -47,10 +47,11 @@ def _arguments():
 
 
 def _build_helpers(out):
-    """The limit program, the race and the peak memory tool, built static from
-    bench/."""
+    """The limit program, the race, the peak memory tool and the raw echo,
+    built static from bench/."""
     built = {}
-    for name, source in (("limit", "limit.c"), ("peak", "peak_memory.c"), ("race", "race.c")):
+    for name, source in (("limit", "limit.c"), ("peak", "peak_memory.c"), ("race", "race.c"),
+                         ("raw_echo", "raw_echo.c")):
         target = os.path.join(out, name)
         subprocess.run(["cc", "-O2", "-static", "-o", target, os.path.join(HERE, source)],
                        check=True)
@@ -64,7 +65,8 @@ def _pty_figures(args, tools, folder):
         ("output", lambda: output_economy.figure(args.program, ordinary, folder)),
         ("editing", lambda: typed_ahead_editing.figure(args.program, ordinary, folder)),
         ("esc", lambda: escape_key.figure(args.program, ordinary, folder)),
-        ("latency", lambda: latency.figure(args.program, ordinary, folder, tools["peak"])),
+        ("latency", lambda: latency.figure(args.program, ordinary, folder, tools["peak"],
+                                                   tools["raw_echo"])),
         ("calls", lambda: map_syscalls.figure(args.program, args.maps, folder)),
     ]
 

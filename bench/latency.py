@@ -5,7 +5,10 @@ Backspaces, so the reply never nears its limit. A key's echo has arrived when
 the terminal model shows the reply line as it must now read; the time runs
 from the write of the key to the read that completed it. The same keys go to
 `cat` on a terminal in its ordinary line mode, where the kernel itself echoes:
-the quickest echo a pseudo-terminal can give, side by side.
+the quickest echo a pseudo-terminal can give, side by side. And they go to
+bench/raw_echo.c, a small static program that echoes in raw mode: it pays
+for the same wake-up, read and write as the program, so that its tail tells
+what the machine adds, a loaded machine most of all.
 
 Peak memory is the maximum resident set size of the whole interactive run,
 as bench/peak_memory.c reports it.
@@ -78,8 +81,8 @@ def _program_latency(program, folder, peak):
     return code, times, rss
 
 
-def _kernel_latency(folder):
-    session = PtySession(["cat"], folder)
+def _echo_latency(argv, folder):
+    session = PtySession(argv, folder)
     time.sleep(0.1)
     terminal = Terminal()
     times = _echo_times(session, terminal, 0, "")
@@ -93,14 +96,16 @@ def _percentile(values, p):
     return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
 
 
-def figure(program, map_path, folder, peak):
+def figure(program, map_path, folder, peak, raw_echo):
     shutil.copyfile(map_path, os.path.join(folder, "map.pud"))
     os.chmod(os.path.join(folder, "map.pud"), 0o644)
     code, times, rss = _program_latency(program, folder, peak)
-    kernel = _kernel_latency(folder)
+    raw = _echo_latency([raw_echo], folder)
+    kernel = _echo_latency(["cat"], folder)
 
     median, p99 = statistics.median(times), _percentile(times, 99)
     k_median, k_p99 = statistics.median(kernel), _percentile(kernel, 99)
+    r_median, r_p99 = statistics.median(raw), _percentile(raw, 99)
     limit = 2 * 1024
     met = p99 < 0.001 and rss < limit and code == 0
     fig = Figure("Keystroke-to-echo latency and peak memory when typed",
@@ -109,10 +114,15 @@ def figure(program, map_path, folder, peak):
     fig.ratio("pelmora p99 / kernel echo p99", p99 / k_p99, f"{us(p99)} / {us(k_p99)}")
     fig.ratio("pelmora median / kernel echo median", median / k_median,
               f"{us(median)} / {us(k_median)}")
+    fig.ratio("pelmora p99 / raw echo program p99", p99 / r_p99, f"{us(p99)} / {us(r_p99)}")
+    fig.ratio("pelmora median / raw echo program median", median / r_median,
+              f"{us(median)} / {us(r_median)}")
     fig.ratio("pelmora peak memory / 2 MiB", rss / limit, f"{rss} KiB / {limit} KiB")
     fig.table(["echo of", "keys", "median", "p90", "p99", "max"],
               [["pelmora (reply line)", len(times), us(median), us(_percentile(times, 90)),
                 us(p99), us(max(times))],
+               ["raw echo program (bench/raw_echo.c)", len(raw), us(r_median),
+                us(_percentile(raw, 90)), us(r_p99), us(max(raw))],
                ["kernel line mode (cat)", len(kernel), us(k_median),
                 us(_percentile(kernel, 90)), us(k_p99), us(max(kernel))]],
               "Latency:")
@@ -124,6 +134,9 @@ def figure(program, map_path, folder, peak):
         fig.reason(f"the program ended with status {code}")
     if p99 >= 0.001:
         fig.reason(f"the 99th percentile is {us(p99)}")
+        if r_p99 >= 0.001:
+            fig.reason(f"the raw echo program, measured right after it, has a 99th percentile "
+                       f"of {us(r_p99)} itself: the tail is the machine's")
     if rss >= limit:
         fig.reason(f"peak memory is {kib(rss)}")
     return fig
