@@ -9,6 +9,12 @@ namespace pelmora {
 // the main menu. Never returns.
 [[noreturn]] void runProgram(Console& console, FileService& files);
 
+// The program on the pieces of one system: the console, the file service
+// whose open files every end closes, and the program run to its end. A
+// failure that the error trap cannot take (one in its own printing, or in an
+// end step) and an end asked for from outside end the program here.
+[[noreturn]] void runOn(const Platform& platform);
+
 // The banner and the two-entry menu, until a choice is made.
 [[noreturn]] void MainMenu(Console& console, FileService& files);
 

@@ -1,3 +1,5 @@
+#include <new>
+
 #include "dialogue/dialogue.hpp"
 #include "dialogue/error_trap.hpp"
 
@@ -10,6 +12,21 @@ void runProgram(Console& console, FileService& files) {
     MainMenu(console, files);
   } catch (const RunTimeFailure& failure) {
     trap.handle(failure);
+  }
+}
+
+void runOn(const Platform& platform) {
+  Console console(platform);
+  FileService files(platform.files);
+  console.addEndStep([&files] { files.CloseAll(); });
+  try {
+    runProgram(console, files);
+  } catch (const RunTimeFailure& failure) {
+    console.endProgram(EndReason::Failure, describe(failure.kind()));
+  } catch (const std::bad_alloc&) {
+    console.endProgram(EndReason::Failure, describe(FailureKind::OutOfMemory));
+  } catch (const EndRequest& request) {
+    console.endOnRequest(request);
   }
 }
 

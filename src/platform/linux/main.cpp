@@ -3,15 +3,11 @@
 // the file system alone.
 
 #include <csignal>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.hpp"
-#include "console/console.hpp"
-#include "console/run_time_failure.hpp"
 #include "dialogue/dialogue.hpp"
-#include "mapfile/file_service.hpp"
 #include "platform/linux/descriptor_stream.hpp"
 #include "platform/linux/linux_platform.hpp"
 #include "platform/linux/posix_file_system.hpp"
@@ -36,18 +32,5 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   LinuxPlatform host;
-  const Platform& platform = host.platform();
-
-  Console console(platform);
-  FileService files(host.fileSystem());
-  console.addEndStep([&files] { files.CloseAll(); });
-  try {
-    runProgram(console, files);
-  } catch (const RunTimeFailure& failure) {
-    console.endProgram(EndReason::Failure, describe(failure.kind()));
-  } catch (const std::bad_alloc&) {
-    console.endProgram(EndReason::Failure, describe(FailureKind::OutOfMemory));
-  } catch (const EndRequest& request) {
-    console.endOnRequest(request);
-  }
+  runOn(host.platform());
 }

@@ -5,16 +5,12 @@
 
 #include <algorithm>
 
-#include <new>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.hpp"
 
-#include "console/console.hpp"
-#include "console/run_time_failure.hpp"
 #include "dialogue/dialogue.hpp"
-#include "mapfile/file_service.hpp"
 #include "platform/windows/console_display.hpp"
 #include "platform/windows/console_keyboard.hpp"
 #include "platform/windows/control_events.hpp"
@@ -88,16 +84,5 @@ int wmain(int argc, wchar_t** argv) {
   WindowsProcess process;
   const Platform platform{display, keyboard, clock, streams, fileSystem, process};
 
-  Console console(platform);
-  FileService files(fileSystem);
-  console.addEndStep([&files] { files.CloseAll(); });
-  try {
-    runProgram(console, files);
-  } catch (const RunTimeFailure& failure) {
-    console.endProgram(EndReason::Failure, describe(failure.kind()));
-  } catch (const std::bad_alloc&) {
-    console.endProgram(EndReason::Failure, describe(FailureKind::OutOfMemory));
-  } catch (const EndRequest& request) {
-    console.endOnRequest(request);
-  }
+  runOn(platform);
 }
