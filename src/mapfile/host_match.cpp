@@ -57,17 +57,13 @@ std::optional<std::string> dosNameMatch(const std::vector<std::string>& names,
   return std::nullopt;
 }
 
-std::string joined(const std::string& directory, const std::string& name) {
-  return directory.ends_with('/') ? directory + name : directory + '/' + name;
-}
-
 // The host name of the entry of `directory` that a resolved component names.
 // A name that is there as resolved needs no listing, which keeps an exact
 // name as quick in a folder of thousands as in one of ten.
 std::string hostComponent(const std::string& directory, std::string_view component,
                           FileSystem& files) {
   const std::string wanted = cp437ToUtf8(component);
-  if (files.entryExists(joined(directory, wanted))) return wanted;
+  if (files.entryExists(joinedHostPath(directory, wanted))) return wanted;
   const DirectoryListing listing = files.listDirectory(directory);
   if (listing.error != SysError::None) return wanted;
   const std::vector<std::string>& names = listing.names;
@@ -83,6 +79,10 @@ std::string hostComponent(const std::string& directory, std::string_view compone
 }
 
 }  // namespace
+
+std::string joinedHostPath(const std::string& directory, const std::string& name) {
+  return directory.ends_with('/') ? directory + name : directory + '/' + name;
+}
 
 std::optional<std::string> foldedHostName(std::string_view name) {
   if (name.starts_with('.')) return std::nullopt;
@@ -116,7 +116,7 @@ std::string findHostPath(std::string_view resolvedPath, const std::string& root,
                          FileSystem& files) {
   std::string path = root;
   for (std::string_view component : componentsOf(resolvedPath)) {
-    path = joined(path, hostComponent(path, component, files));
+    path = joinedHostPath(path, hostComponent(path, component, files));
   }
   // A name that ends in a separator names a directory; the open refuses it.
   if (!resolvedPath.empty() && isSeparator(resolvedPath.back()) && path != root) path += '/';

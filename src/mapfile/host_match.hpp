@@ -8,6 +8,9 @@
 
 namespace pelmora {
 
+// A host path and one more name below it, with one '/' between them.
+std::string joinedHostPath(const std::string& directory, const std::string& name);
+
 // The host path of a resolved path ("MAPS\W.PUD"), found from the host
 // directory `root` down, one component at a time. The host's names are long
 // and case-sensitive, so in each directory a component matches, in this

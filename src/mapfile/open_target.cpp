@@ -27,10 +27,6 @@ std::vector<std::string> hostComponentsOf(const std::string& path, const std::st
   return components;
 }
 
-std::string joined(const std::string& parent, const std::string& name) {
-  return parent.ends_with('/') ? parent + name : parent + '/' + name;
-}
-
 // The name a folder has among its parent's entries. Only a name that is no
 // 8.3 name needs the parent listed; where the parent may not be listed, the
 // name stands upper-cased, in the code page, with nothing that would split
@@ -59,7 +55,7 @@ std::optional<std::string> dosDirectory(const HostDrive& drive, FileSystem& file
   for (const std::string& component : hostComponentsOf(host, drive.root)) {
     if (!directory.empty()) directory += '\\';
     directory += dosNameIn(parent, component, files);
-    parent = joined(parent, component);
+    parent = joinedHostPath(parent, component);
   }
   return directory;
 }
@@ -83,7 +79,7 @@ std::string hostAncestor(const HostDrive& drive, std::size_t count) {
   std::string ancestor = drive.root;
   const std::vector<std::string> components = hostComponentsOf(drive.currentFolder, drive.root);
   for (std::size_t i = 0; i < count && i < components.size(); ++i) {
-    ancestor = joined(ancestor, components[i]);
+    ancestor = joinedHostPath(ancestor, components[i]);
   }
   return ancestor;
 }

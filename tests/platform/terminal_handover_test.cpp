@@ -75,6 +75,14 @@ class Handover : public ::testing::Test {
   }
 
   // The terminal as it was before the program ran.
+  // The program ends with status 0 and the terminal as the shell had it.
+  void expectEndGivenBack() {
+    const auto exit = job->waitExit();
+    ASSERT_TRUE(exit.has_value());
+    EXPECT_EQ(exit->status, 0);
+    expectGivenBack();
+  }
+
   void expectGivenBack() {
     EXPECT_EQ(terminal->modes(), userModes()) << describe(terminal->modes());
     EXPECT_EQ(terminal->pushes(), terminal->pops());
@@ -210,10 +218,7 @@ TEST_F(Handover, TwoStopsInARow) {
 TEST_F(Handover, HangUpWithTheTerminalAliveGivesItBack) {
   start();
   job->signal(SIGHUP);
-  const auto exit = job->waitExit();
-  ASSERT_TRUE(exit.has_value());
-  EXPECT_EQ(exit->status, 0);
-  expectGivenBack();
+  expectEndGivenBack();
 }
 
 TEST_F(Handover, TerminateGivesItBackAndEndsTheLine) {
@@ -221,10 +226,7 @@ TEST_F(Handover, TerminateGivesItBackAndEndsTheLine) {
   job->type("12");
   ASSERT_TRUE(job->waitForOutput("12"));
   job->signal(SIGTERM);
-  const auto exit = job->waitExit();
-  ASSERT_TRUE(exit.has_value());
-  EXPECT_EQ(exit->status, 0);
-  expectGivenBack();
+  expectEndGivenBack();
   // The shell's prompt comes at the start of a line of its own: the last
   // move of the cursor is to column 1.
   const std::string& out = job->output();
@@ -350,10 +352,7 @@ TEST_F(Handover, ContinuedInTheBackgroundLeavesTheTerminalAlone) {
   job->continueJob();
   ASSERT_TRUE(job->waitForOutput("Reply? q", stopped));
   job->type("\r");
-  const auto exit = job->waitExit();
-  ASSERT_TRUE(exit.has_value());
-  EXPECT_EQ(exit->status, 0);
-  expectGivenBack();
+  expectEndGivenBack();
 }
 
 // The break end waits for a key with the cursor hidden and every key
@@ -370,10 +369,7 @@ TEST_F(Handover, StopDuringTheKeyWaitBalances) {
   job->continueJob();
   job->pumpFor(Millis(400));  // past the delay in which keys are dropped
   job->type("x");
-  const auto exit = job->waitExit();
-  ASSERT_TRUE(exit.has_value());
-  EXPECT_EQ(exit->status, 0);
-  expectGivenBack();
+  expectEndGivenBack();
 }
 
 TEST_F(Handover, HangUpDuringTheKeyWaitGivesItBack) {
@@ -382,10 +378,7 @@ TEST_F(Handover, HangUpDuringTheKeyWaitGivesItBack) {
   ASSERT_TRUE(job->waitForOutput("Hit any key to return to system"));
   ASSERT_TRUE(job->waitFor([&] { return !terminal->modes().cursorVisible; }));
   job->signal(SIGHUP);
-  const auto exit = job->waitExit();
-  ASSERT_TRUE(exit.has_value());
-  EXPECT_EQ(exit->status, 0);
-  expectGivenBack();
+  expectEndGivenBack();
 }
 
 }  // namespace
