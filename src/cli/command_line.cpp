@@ -37,7 +37,7 @@ constexpr std::string_view Help =
     "Exit status: 0 if every PATH was done, 1 if any failed, 2 for a usage\n"
     "error.\n";
 
-int act(const Command& command, FileSystem& files, std::ostream& out, std::ostream& err) {
+int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& err) {
   switch (command.action) {
     case Action::Help:
       out << Usage << '\n' << Help;
@@ -58,8 +58,8 @@ int act(const Command& command, FileSystem& files, std::ostream& out, std::ostre
 
 }  // namespace
 
-int runCommandLine(const std::vector<std::string>& arguments, FileSystem& files, std::ostream& out,
-                   std::ostream& err) {
+int runCommandLine(const std::vector<std::string>& arguments, FileSystem& files, TextOutput& out,
+                   TextOutput& err) {
   int status = act(parseArguments(arguments), files, out, err);
   // A result that never reached its reader is no success.
   if (!out.flush() && status == AllDone) {

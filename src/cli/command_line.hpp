@@ -1,10 +1,10 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.hpp"
+#include "platform/text_output.hpp"
 
 namespace pelmora {
 
@@ -16,7 +16,7 @@ inline constexpr int UsageError = 2;
 // Pelmora run with arguments: a small command that lists maps or changes
 // them, with its results on `out` and its complaints on `err`, and never a
 // word to the terminal. Returns the exit status.
-int runCommandLine(const std::vector<std::string>& arguments, FileSystem& files, std::ostream& out,
-                   std::ostream& err);
+int runCommandLine(const std::vector<std::string>& arguments, FileSystem& files, TextOutput& out,
+                   TextOutput& err);
 
 }  // namespace pelmora

@@ -48,7 +48,7 @@ std::string joined(const std::string& folder, const std::string& name) {
 
 class Lister {
  public:
-  Lister(FileSystem& files, std::ostream& out, std::ostream& err)
+  Lister(FileSystem& files, TextOutput& out, TextOutput& err)
       : files_(files), out_(out), err_(err) {}
 
   bool list(const std::vector<std::string>& paths) {
@@ -144,16 +144,16 @@ class Lister {
   }
 
   FileSystem& files_;
-  std::ostream& out_;
-  std::ostream& err_;
+  TextOutput& out_;
+  TextOutput& err_;
   std::map<std::string, std::vector<DosNamedEntry>> named_;
   bool allRead_ = true;
 };
 
 }  // namespace
 
-bool listMaps(const std::vector<std::string>& paths, FileSystem& files, std::ostream& out,
-              std::ostream& err) {
+bool listMaps(const std::vector<std::string>& paths, FileSystem& files, TextOutput& out,
+              TextOutput& err) {
   return Lister(files, out, err).list(paths);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.hpp"
+#include "platform/text_output.hpp"
 
 namespace pelmora {
 
@@ -13,7 +13,7 @@ namespace pelmora {
 // *.pud in any case; no path at all for the working folder. Files are only
 // ever opened for reading. A path that cannot be read gets a line on `err`.
 // Returns whether every path could be read.
-bool listMaps(const std::vector<std::string>& paths, FileSystem& files, std::ostream& out,
-              std::ostream& err);
+bool listMaps(const std::vector<std::string>& paths, FileSystem& files, TextOutput& out,
+              TextOutput& err);
 
 }  // namespace pelmora

@@ -36,8 +36,10 @@ std::string reasonFor(SysError error) {
   return "Unknown error";
 }
 
-void reportFailure(std::ostream& err, std::string_view path, const PathFailure& failure) {
-  err << "pelmora: " << path << ": " << failure.what() << '\n';
+void reportFailure(TextOutput& err, std::string_view path, const PathFailure& failure) {
+  // One write for the line, so that it is not torn among the lines of others
+  // writing to the same place.
+  err << "pelmora: " + std::string(path) + ": " + failure.what() + '\n';
 }
 
 }  // namespace pelmora

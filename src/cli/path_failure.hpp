@@ -1,11 +1,11 @@
 #pragma once
 
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "platform/file_system.hpp"
+#include "platform/text_output.hpp"
 
 namespace pelmora {
 
@@ -26,6 +26,6 @@ std::string reasonFor(SysError error);
 inline constexpr const char* NotAMapFile = "not a map file";
 
 // "pelmora: PATH: reason", one line on the error stream.
-void reportFailure(std::ostream& err, std::string_view path, const PathFailure& failure);
+void reportFailure(TextOutput& err, std::string_view path, const PathFailure& failure);
 
 }  // namespace pelmora

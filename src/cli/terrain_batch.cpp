@@ -63,7 +63,7 @@ HostFile openForChange(FileSystem& files, const std::string& path) {
   }
 }
 
-void changeOne(const std::string& path, TerrainType type, FileSystem& files, std::ostream& out) {
+void changeOne(const std::string& path, TerrainType type, FileSystem& files, TextOutput& out) {
   if (!isRegularFile(files, path)) throw PathFailure(NotAMapFile);
   HostFile file = openForChange(files, path);
   const std::optional<MapTerrain> found = readMapTerrain(file);
@@ -76,7 +76,7 @@ void changeOne(const std::string& path, TerrainType type, FileSystem& files, std
 }  // namespace
 
 bool changeTerrain(const std::vector<std::string>& paths, TerrainType type, FileSystem& files,
-                   std::ostream& out, std::ostream& err) {
+                   TextOutput& out, TextOutput& err) {
   bool allDone = true;
   for (const std::string& path : paths) {
     try {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "dialogue/terrain_type.hpp"
 #include "platform/file_system.hpp"
+#include "platform/text_output.hpp"
 
 namespace pelmora {
 
@@ -14,6 +14,6 @@ namespace pelmora {
 // `out`; each path refused or failed is left as it was and gets a line on
 // `err`. Returns whether every path was changed.
 bool changeTerrain(const std::vector<std::string>& paths, TerrainType type, FileSystem& files,
-                   std::ostream& out, std::ostream& err);
+                   TextOutput& out, TextOutput& err);
 
 }  // namespace pelmora

@@ -5,16 +5,17 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <sstream>
 
 #include "cli/map_listing.hpp"
 #include "platform/linux/posix_file_system.hpp"
+#include "support/string_output.hpp"
 #include "support/temp_folder.hpp"
 
 namespace pelmora {
 namespace {
 
 using testing::readFile;
+using testing::StringOutput;
 
 // The real file system, with the faults that no real disk here can be made
 // to show on demand: a refused write at one offset, and reads that hand
@@ -45,8 +46,8 @@ class TerrainBatch : public ::testing::Test {
 
   testing::TempFolder folder;
   FaultyFileSystem files;
-  std::ostringstream out;
-  std::ostringstream err;
+  StringOutput out;
+  StringOutput err;
 };
 
 // crisscross.pud carries an ERAX word at 116 beside its ERA word at 106.
@@ -80,7 +81,7 @@ TEST_F(TerrainBatch, ReadsOfOneByteAtATimeStillFindTheSwampWord) {
   EXPECT_TRUE(readFile(map) == expected);
   EXPECT_EQ(out.str(), map + ": Forest -> Swampland\n");
 
-  std::ostringstream listed;
+  StringOutput listed;
   EXPECT_TRUE(listMaps({map}, files, listed, err));
   EXPECT_TRUE(listed.str().ends_with("  Swampland  " + map + "\n")) << listed.str();
   EXPECT_EQ(err.str(), "");

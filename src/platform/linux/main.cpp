@@ -8,7 +8,7 @@
 
 #include "cli/command_line.hpp"
 #include "dialogue/dialogue.hpp"
-#include "platform/linux/descriptor_stream.hpp"
+#include "platform/linux/descriptor_output.hpp"
 #include "platform/linux/linux_platform.hpp"
 #include "platform/linux/posix_file_system.hpp"
 #include "platform/linux/standard_descriptors.hpp"

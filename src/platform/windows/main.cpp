@@ -14,7 +14,7 @@
 #include "platform/windows/console_display.hpp"
 #include "platform/windows/console_keyboard.hpp"
 #include "platform/windows/control_events.hpp"
-#include "platform/windows/handle_stream.hpp"
+#include "platform/windows/handle_output.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_file_system.hpp"
 #include "platform/windows/windows_streams.hpp"
@@ -49,14 +49,9 @@ int runWithArguments(int argc, wchar_t** argv) {
                        pelmora::isConsole(GetStdHandle(STD_ERROR_HANDLE));
   if (console) SetConsoleOutputCP(CP_UTF8);
   pelmora::WindowsFileSystem fileSystem;
-  pelmora::HandleStream out(GetStdHandle(STD_OUTPUT_HANDLE));
-  pelmora::HandleStream err(GetStdHandle(STD_ERROR_HANDLE));
-  // Each piece goes out as it is written, so that the two streams keep their
-  // order on a console that shows both.
-  out << std::unitbuf;
-  err << std::unitbuf;
+  pelmora::HandleOutput out(GetStdHandle(STD_OUTPUT_HANDLE));
+  pelmora::HandleOutput err(GetStdHandle(STD_ERROR_HANDLE));
   const int status = pelmora::runCommandLine(arguments, fileSystem, out, err);
-  out.flush();
   if (console) SetConsoleOutputCP(foundCodePage);
   return status;
 }

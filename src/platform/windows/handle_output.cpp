@@ -1,0 +1,18 @@
+#include "platform/windows/handle_output.hpp"
+
+namespace pelmora {
+
+void HandleOutput::write(std::string_view text) {
+  while (!text.empty() && !failed_) {
+    DWORD put = 0;
+    if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE ||
+        !WriteFile(handle_, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) ||
+        put == 0) {
+      failed_ = true;
+      break;
+    }
+    text.remove_prefix(put);
+  }
+}
+
+}  // namespace pelmora
