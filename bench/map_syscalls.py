@@ -116,8 +116,8 @@ def _problems(calls, tally, writes, screens, expected):
     # Each open is made without waiting (a FIFO must not hang it) and then
     # set to wait again; the open for the change holds the map against
     # another run.
-    if tally["mode"] != 2 * tally["open"]:
-        found.append(f"{tally['mode']} file-mode calls (fcntl) for {tally['open']} opens, not two "
+    if tally["mode"] != tally["open"]:
+        found.append(f"{tally['mode']} file-mode calls (fcntl) for {tally['open']} opens, not one "
                      "each")
     if tally["hold"] != 1:
         found.append(f"{tally['hold']} holds (flock) on the map, not 1")
@@ -145,7 +145,7 @@ def figure(program, maps_dir, folder):
         totals.append(len(calls))
     fig = Figure("System calls on the map file during a change",
                  "exactly the opens (each with the one status query that tells a character "
-                 "device and the two file-mode calls that make it wait again), the one hold "
+                 "device and the one file-mode call that makes it wait again), the one hold "
                  "on the map, one positioned read per terrain screen, the one positioned "
                  "write of one byte (two on a swamp-capable map) and the closes; nothing more",
                  not problems)

@@ -2,8 +2,10 @@
 
 namespace pelmora {
 
+// Room for a whole screen from the start; more is taken only if a long
+// reply's echo needs it, so that a short run touches no memory it never uses.
 StreamOutput::StreamOutput(StandardStreams& streams) : streams_(streams) {
-  pending_.reserve(Capacity);
+  pending_.reserve(ScreenSize);
 }
 
 // Input that is refused without end (a pipe of letters that never ends a

@@ -17,6 +17,7 @@ namespace pelmora {
 class StreamOutput {
  public:
   static constexpr std::size_t Capacity = 4096;
+  static constexpr std::size_t ScreenSize = 80 * 25;
 
   explicit StreamOutput(StandardStreams& streams);
 

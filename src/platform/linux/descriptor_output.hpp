@@ -31,7 +31,7 @@ class DescriptorOutput : public TextOutput {
   bool lineBuffered_;
   bool failed_ = false;
   std::size_t held_ = 0;
-  std::array<char, 4096> buffer_{};
+  std::array<char, 4096> buffer_;  // only the first held_ bytes are set
 };
 
 // Standard output and standard error, made only where they are used.

@@ -16,7 +16,8 @@ TerminalDisplay displayOn(const TerminalDevice& terminal) {
 LinuxPlatform::LinuxPlatform()
     : display_(displayOn(terminal_)),
       keyboard_(terminal_, clock_, signals_),
-      streams_(signals_.fd(), terminal_.keyboardFd(), [this] { keyboard_.takeSignals(); }),
+      streams_(signals_.fd(), terminal_.keyboardFd(), terminal_.displayFd(),
+               [this] { keyboard_.takeSignals(); }),
       fileSystem_([this] { keyboard_.takeSignals(); }),
       platform_{display_, keyboard_, clock_, streams_, fileSystem_, process_} {
   keyboard_.onContinue([this] { display_.redrawAll(); });

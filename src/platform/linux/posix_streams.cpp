@@ -9,13 +9,14 @@
 
 namespace pelmora {
 
-PosixStreams::PosixStreams(int signalFd, int keyboardFd, std::function<void()> onSignal)
+PosixStreams::PosixStreams(int signalFd, int keyboardFd, int displayFd,
+                           std::function<void()> onSignal)
     : signalFd_(signalFd),
       // The keyboard is standard input itself when that is the console.
       keyboardFd_(keyboardFd == STDIN_FILENO ? -1 : keyboardFd),
       onSignal_(std::move(onSignal)),
-      inputIsConsole_(::isatty(STDIN_FILENO) == 1),
-      outputIsConsole_(::isatty(STDOUT_FILENO) == 1) {}
+      inputIsConsole_(keyboardFd == STDIN_FILENO),
+      outputIsConsole_(displayFd == STDOUT_FILENO) {}
 
 // poll() leaves out the entries whose descriptor is negative.
 bool PosixStreams::awaitInput() {

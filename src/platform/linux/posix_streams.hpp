@@ -11,10 +11,12 @@ namespace pelmora {
 // watches `signalFd`, so that a signal is answered while input is slow to
 // come (`onSignal` takes it in), and the keyboard at `keyboardFd`: a key
 // there ends the wait without a byte, so that the break key is read at once
-// however silent the input is.
+// however silent the input is. The terminal's descriptors also tell whether
+// standard input and output are the terminal: the keyboard is standard
+// input, the display standard output, exactly when they are.
 class PosixStreams : public StandardStreams {
  public:
-  PosixStreams(int signalFd, int keyboardFd, std::function<void()> onSignal);
+  PosixStreams(int signalFd, int keyboardFd, int displayFd, std::function<void()> onSignal);
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
   std::optional<std::uint8_t> readInputByte() override;
@@ -33,7 +35,9 @@ class PosixStreams : public StandardStreams {
   bool inputIsConsole_;
   bool outputIsConsole_;
   // Redirected input is taken a block at a time and handed out byte by byte.
-  std::array<std::uint8_t, 4096> buffer_{};
+  // Left unset: only what a read fills is looked at, and a start need not
+  // write pages it may never use.
+  std::array<std::uint8_t, 4096> buffer_;
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;

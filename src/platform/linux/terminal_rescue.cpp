@@ -144,7 +144,11 @@ void leaveModes() {
   rearm();
 }
 
+// The calls below change what a handler may read, so they hold signals off
+// while they do; a call that would change nothing returns first, which is
+// what a run without a terminal makes of them.
 void keepOutput(int fd) {
+  if (fd == state.outFd) return;
   SignalsBlocked blocked;
   state.outFd = fd;
 }
@@ -159,15 +163,18 @@ void keepUndo(Slot slot, std::string_view undo, std::string_view redo) {
 }
 
 void dropUndo(Slot slot) {
+  if (!state.slots[static_cast<int>(slot)].active) return;
   SignalsBlocked blocked;
   state.slots[static_cast<int>(slot)].active = false;
   rearm();
 }
 
+// No handler reads the hook: only the arming itself needs signals held.
 void onArmed(void (*arm)(bool needed)) {
-  SignalsBlocked blocked;
   armHook = arm;
-  if (armed && arm) arm(true);
+  if (!armed || !arm) return;
+  SignalsBlocked blocked;
+  arm(true);
 }
 
 void applyMode(Slot slot, std::string_view now, std::string_view undo, std::string_view redo) {
