@@ -82,9 +82,25 @@ def _wanted(args, key):
     return not args.only or any(w.lower() in key for w in args.only)
 
 
+def _installed(path, folder):
+    """A copy of the program at `path` in `folder`, written whole as install(1)
+    or a package puts a program in place. A file just written by the linker
+    lies in the page cache in small pieces and starts measurably slower than
+    the same bytes copied (a tenth, here), which no installed program shows;
+    dd and Python are installed files."""
+    os.makedirs(folder, exist_ok=True)
+    target = os.path.join(folder, os.path.basename(path))
+    shutil.copyfile(path, target)
+    os.chmod(target, 0o755)
+    return target
+
+
 def run(args, work):
     tools = _build_helpers(args.out)
-    tools.update(program=args.program, python=PYTHON, script=shutil.which("script"),
+    installed = os.path.join(work, "installed")
+    tools.update(program=_installed(args.program, installed),
+                 limit=_installed(tools["limit"], installed), python=PYTHON,
+                 script=shutil.which("script"),
                  edit_map=os.path.join(HERE, "edit_map.py"),
                  map=os.path.join(args.maps, ORDINARY_MAP))
     figures = []

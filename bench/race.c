@@ -4,7 +4,8 @@
 
    PLAN holds one contender per line, its fields split by tabs: name, working
    folder, standard input, standard output, the map it changes, then its
-   arguments. Every contender runs once per round, in an order that changes
+   arguments, which may begin with NAME=VALUE fields that set the
+   contender's environment as env(1) would, without a process between. Every contender runs once per round, in an order that changes
    from round to round: rotated by one each round and shuffled, so that each
    comes in every place and after every other (a run can leave work behind
    for the next, such as freeing its memory). Before each run the map's terrain byte is put back;
@@ -23,11 +24,12 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { MaxContenders = 32, MaxArgs = 32, Offset = 106, Changed = 2 };
+enum { MaxContenders = 32, MaxArgs = 32, MaxEnvironment = 256, Offset = 106, Changed = 2 };
 
 struct contender {
   char *name, *folder, *input, *output, *map;
   char* argv[MaxArgs + 1];
+  char* environment[MaxEnvironment + 1];
   char original;
 };
 
@@ -37,6 +39,27 @@ static int count;
 static void fail(const char* what, const char* name) {
   fprintf(stderr, "race: %s: %s\n", what, name);
   exit(1);
+}
+
+static int sameName(const char* a, const char* b) {
+  const char* end = strchr(b, '=');
+  const size_t length = (size_t)(end - b) + 1;
+  return strncmp(a, b, length) == 0;
+}
+
+/* The race's own environment, with the line's NAME=VALUE fields put in. */
+static void setEnvironment(struct contender* c, char** fields, int* at, int count) {
+  extern char** environ;
+  int n = 0;
+  for (char** e = environ; *e && n < MaxEnvironment; e++) c->environment[n++] = *e;
+  for (; *at < count && fields[*at][0] != '/' && strchr(fields[*at], '='); ++*at) {
+    int i = 0;
+    while (i < n && !sameName(c->environment[i], fields[*at])) i++;
+    if (i == n && n == MaxEnvironment) fail("too large an environment for", c->name);
+    c->environment[i] = fields[*at];
+    if (i == n) n++;
+  }
+  c->environment[n] = NULL;
 }
 
 static void readPlan(const char* path) {
@@ -58,7 +81,10 @@ static void readPlan(const char* path) {
     if (k < 6) fail("a plan line has no command", line);
     c->name = fields[0], c->folder = fields[1], c->input = fields[2];
     c->output = fields[3], c->map = fields[4];
-    for (int a = 5; a < k; a++) c->argv[a - 5] = fields[a];
+    int a = 5;
+    setEnvironment(c, fields, &a, k);
+    if (a == k) fail("a plan line has no command", line);
+    for (int n = 0; a < k; a++, n++) c->argv[n] = fields[a];
     int fd = open(c->map, O_RDONLY);
     if (fd < 0 || pread(fd, &c->original, 1, Offset) != 1) fail("cannot read the map", c->map);
     close(fd);
@@ -80,7 +106,6 @@ static int changed(const struct contender* c) {
 }
 
 static void runOnce(const struct contender* c, int round, int timed) {
-  extern char** environ;
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   putByte(c, c->original);
@@ -97,7 +122,7 @@ static void runOnce(const struct contender* c, int round, int timed) {
   int status;
   pid_t pid;
   clock_gettime(CLOCK_MONOTONIC, &start);
-  if (posix_spawn(&pid, c->argv[0], &actions, &attributes, c->argv, environ) != 0) {
+  if (posix_spawn(&pid, c->argv[0], &actions, &attributes, c->argv, c->environment) != 0) {
     fail("cannot start", c->argv[0]);
   }
   if (wait4(pid, &status, 0, &usage) != pid) fail("lost the child of", c->name);

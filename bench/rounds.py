@@ -14,7 +14,9 @@ import os
 import statistics
 import subprocess
 
-ENVIRONMENT = {"PATH": "/usr/bin:/bin", "LC_ALL": "C", "SHELL": "/bin/sh"}
+# Every run has the environment of a user's shell on a fresh Debian system,
+# whose locale is C.UTF-8; a contender may set more (Contender.env).
+ENVIRONMENT = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "SHELL": "/bin/sh"}
 
 
 class Contender:
@@ -22,9 +24,10 @@ class Contender:
     run and raises when that run did not do its job exactly."""
 
     def __init__(self, name, argv, cwd, map_path, stdin=os.devnull, stdout=os.devnull,
-                 check=None, shown=None):
+                 check=None, shown=None, env=None):
         self.name = name
         self.argv = argv
+        self.env = env or {}
         self.cwd = cwd
         self.map_path = map_path
         self.stdin = stdin
@@ -33,7 +36,8 @@ class Contender:
         self.shown = shown or " ".join(argv)
 
     def plan_line(self):
-        fields = [self.name, self.cwd, self.stdin, self.stdout, self.map_path] + self.argv
+        settings = [f"{k}={v}" for k, v in self.env.items()]
+        fields = [self.name, self.cwd, self.stdin, self.stdout, self.map_path] + settings + self.argv
         if any("\t" in f or "\n" in f for f in fields):
             raise ValueError(f"a tab or line break in the plan of {self.name}")
         return "\t".join(fields)
@@ -55,7 +59,8 @@ def _checked_once(contender, restore):
     restore()
     with open(contender.stdin, "rb") as stdin, open(contender.stdout, "wb") as stdout:
         subprocess.run(contender.argv, cwd=contender.cwd, stdin=stdin, stdout=stdout,
-                       stderr=subprocess.STDOUT, env=ENVIRONMENT, start_new_session=True,
+                       stderr=subprocess.STDOUT, env={**ENVIRONMENT, **contender.env},
+                       start_new_session=True,
                        check=True)
     contender.check()
 

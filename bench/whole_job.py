@@ -87,9 +87,10 @@ def contenders(tools, work):
     def under_script(command):
         return [tools["script"], "-qec", command, "/dev/null"]
 
-    def c(name, argv, copy, stdin=os.devnull, report=False, shown=None):
+    def c(name, argv, copy, stdin=os.devnull, report=False, shown=None, env=None):
         return rounds.Contender(name, argv, copy.folder, copy.path, stdin=stdin, stdout=out,
-                                check=copy.checker(name, out if report else None), shown=shown)
+                                check=copy.checker(name, out if report else None), shown=shown,
+                                env=env)
 
     job_in = f"< '{files['job.txt']}'"
     racers = [
@@ -97,6 +98,8 @@ def contenders(tools, work):
         c("pelmora", [program], small, files["job.txt"], True, "pelmora < job.txt"),
         c("dd", [shutil.which("dd")] + dd[1:], small, files["byte.bin"],
           shown=" ".join(dd) + " < byte.bin"),
+        c("dd C", [shutil.which("dd")] + dd[1:], small, files["byte.bin"],
+          shown="LC_ALL=C " + " ".join(dd) + " < byte.bin", env={"LC_ALL": "C"}),
         c("python", [python, tools["edit_map"]], small, shown="python3 edit_map.py"),
         c("keys", [program], small, files["keys.txt"], True, "pelmora < keys.txt"),
         c("large", [program], large, files["job.txt"], True,
@@ -114,6 +117,7 @@ LABELS = {
     "limit": "limit program (open, pread 2, pwrite 1, close)",
     "pelmora": "pelmora, the scripted job",
     "dd": "dd conv=notrunc, one byte",
+    "dd C": "dd in the C locale",
     "python": "Python, three lines",
     "keys": "pelmora, 10,000 typed-ahead keys",
     "large": "pelmora, exact name in a folder of 10,000",
@@ -167,13 +171,19 @@ def figures(tools, work, count):
     job.met &= _ratio(job, timings, "pelmora", "limit", 1.25)
     job.met &= _ratio(job, timings, "pelmora", "dd", 0.6)
     _ratio(job, timings, "pelmora", "python")
+    _ratio(job, timings, "pelmora", "dd C")
     _ratio(job, timings, "dd", "limit")
+    _ratio(job, timings, "dd C", "limit")
     _ratio(job, timings, "python", "limit")
     job.table(["command", "median", "fastest", "90th percentile", "user / system (mean)",
                "as run"], _timing_table(timings, racers), "Every contender of the race:")
     job.note(common)
     job.note("The limit program is bench/limit.c, built static with the C compiler when the "
              "benchmark starts. Python is Debian's python3 running bench/edit_map.py. "
+             "Every contender runs in the environment of a user's shell on a fresh Debian "
+             "system (PATH, SHELL and LANG=C.UTF-8, Debian's default locale), in which dd "
+             "loads the locale's files as it starts; dd in the C locale, which skips that, "
+             "is timed beside it for comparison, and the goal is not judged against it. "
              f"The scripted job is the {len(JOB)} bytes `1\\rMAP.PUD\\r3\\r`, run in a "
              f"folder of {SMALL_FOLDER} entries.")
 

@@ -129,10 +129,10 @@ OpenResult PosixFileSystem::open(const std::string& path, Access access) {
     ::close(fd);
     return OpenResult{SysError::AccessDenied, NoFileHandle};
   }
-  // Other devices keep their own way of waiting for data. The open's own
-  // flags are all there is to keep (the access mode is not changed here),
-  // so there is nothing to ask first.
-  ::fcntl(fd, F_SETFL, openFlags(access) & ~O_NONBLOCK);
+  // Other devices keep their own way of waiting for data. Not waiting is
+  // the only status the open set (the access mode is no status), so no
+  // status at all is what is left, and there is nothing to ask first.
+  ::fcntl(fd, F_SETFL, 0);
   return OpenResult{SysError::None, fd, known && S_ISCHR(st.st_mode)};
 }
 
