@@ -10,35 +10,6 @@ constexpr KeyAction act(EditAction a) {
   return KeyAction{a, 0};
 }
 
-// The control characters, each with the editing action it stands for; the
-// ones that no action claims are characters of the reply.
-constexpr std::array<EditAction, 32> ControlActions = [] {
-  std::array<EditAction, 32> t{};
-  t.fill(EditAction::Type);
-  t[0] = EditAction::Refuse;  // Ctrl-2
-  t[2] = EditAction::WordLeft;
-  t[3] = EditAction::Break;
-  t[5] = EditAction::EraseToEnd;
-  t[6] = EditAction::WordRight;
-  t[7] = EditAction::Refuse;
-  t[8] = EditAction::Backspace;
-  t[9] = EditAction::Tab;
-  t[10] = EditAction::Overwrite;
-  t[11] = EditAction::Home;
-  t[12] = EditAction::Refuse;
-  t[13] = EditAction::Enter;
-  t[14] = EditAction::End;
-  t[18] = EditAction::ToggleInsert;
-  t[20] = EditAction::ToggleLabels;
-  t[21] = EditAction::EraseLine;
-  t[27] = EditAction::EraseLine;
-  t[28] = EditAction::Right;
-  t[29] = EditAction::Left;
-  t[30] = EditAction::Refuse;
-  t[31] = EditAction::Refuse;
-  return t;
-}();
-
 bool isAsciiAlnum(std::uint8_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -130,14 +101,6 @@ KeyAction glyphAction(Key key) {
 }
 
 }  // namespace
-
-KeyAction classifyByte(std::uint8_t c) {
-  if (c < ControlActions.size()) {
-    const EditAction a = ControlActions[c];
-    return a == EditAction::Type ? KeyAction{a, c} : act(a);
-  }
-  return KeyAction{EditAction::Type, c};
-}
 
 KeyAction classifyKey(Key key) {
   if (key.code == KeyCode::Character) return characterAction(key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/key.hpp"
@@ -36,8 +37,45 @@ struct KeyAction {
 };
 
 KeyAction classifyKey(Key key);
+
+// The control characters, each with the editing action it stands for; the
+// ones that no action claims are characters of the reply.
+inline constexpr std::array<EditAction, 32> ControlActions = [] {
+  std::array<EditAction, 32> t{};
+  t.fill(EditAction::Type);
+  t[0] = EditAction::Refuse;  // Ctrl-2
+  t[2] = EditAction::WordLeft;
+  t[3] = EditAction::Break;
+  t[5] = EditAction::EraseToEnd;
+  t[6] = EditAction::WordRight;
+  t[7] = EditAction::Refuse;
+  t[8] = EditAction::Backspace;
+  t[9] = EditAction::Tab;
+  t[10] = EditAction::Overwrite;
+  t[11] = EditAction::Home;
+  t[12] = EditAction::Refuse;
+  t[13] = EditAction::Enter;
+  t[14] = EditAction::End;
+  t[18] = EditAction::ToggleInsert;
+  t[20] = EditAction::ToggleLabels;
+  t[21] = EditAction::EraseLine;
+  t[27] = EditAction::EraseLine;
+  t[28] = EditAction::Right;
+  t[29] = EditAction::Left;
+  t[30] = EditAction::Refuse;
+  t[31] = EditAction::Refuse;
+  return t;
+}();
+
 // The same for the plain key of a character, without modifiers: what a byte
-// of redirected input does.
-KeyAction classifyByte(std::uint8_t c);
+// of redirected input does. Here, so that the loop over typed-ahead bytes
+// does not make a call for each.
+inline KeyAction classifyByte(std::uint8_t c) {
+  if (c < ControlActions.size()) {
+    const EditAction a = ControlActions[c];
+    return a == EditAction::Type ? KeyAction{a, c} : KeyAction{a, 0};
+  }
+  return KeyAction{EditAction::Type, c};
+}
 
 }  // namespace pelmora
