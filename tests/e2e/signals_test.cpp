@@ -62,7 +62,7 @@ TEST_F(Signals, HangUpEndsWithStatusZeroAndGivesTheTerminalBack) {
   session->kill(SIGHUP);
   expectCleanEnd();
   const std::string& out = session->output();
-  EXPECT_NE(out.find("\x1b[r", out.rfind("*Break*")), std::string::npos);
+  EXPECT_NE(out.find("\x1b[0m", out.rfind("*Break*")), std::string::npos);
 }
 
 // The program runs in a process group of its own with no shell to continue
@@ -76,8 +76,9 @@ TEST_F(Signals, StopGivesTheTerminalBackAndTakesItAgain) {
   ASSERT_TRUE(session->waitFor(
       [&] { return session->output().find("Pelmora v1.0", before) != std::string::npos; },
       "the screen drawn again"));
-  const std::size_t undo = session->output().find("\x1b[r", before);
-  const std::size_t redo = session->output().find("\x1b[1;24r", before);
+  // The menu never scrolled: the attribute is all there is to give back.
+  const std::size_t undo = session->output().find("\x1b[0m", before);
+  const std::size_t redo = session->output().find("\x1b[0;37;40m", before);
   ASSERT_NE(undo, std::string::npos);
   ASSERT_NE(redo, std::string::npos);
   EXPECT_LT(undo, redo);
@@ -111,7 +112,7 @@ TEST_F(Signals, CrashStillRestoresTheTerminal) {
   ASSERT_EQ(session->waitExit(), killedBy(SIGSEGV));
   EXPECT_TRUE(sameSettings(session->initialTermios(), session->termiosAfterExit()));
   const std::string& out = session->output();
-  const std::size_t undo = out.rfind("\x1b[r");
+  const std::size_t undo = out.rfind("\x1b[0m");
   ASSERT_NE(undo, std::string::npos);
   EXPECT_NE(out.find("\x1b[?25h", undo), std::string::npos);
   // The shell's prompt comes below the program's last line.

@@ -128,8 +128,41 @@ TEST_F(TerminalDisplayTest, DrawsAgainOnlyWhatItHasShown) {
   sent();
   display().redrawAll();
   const std::string again = sent();
-  EXPECT_EQ(again.find("\x1b[1;24r"), 6u) << again;  // right after hiding the cursor
+  EXPECT_EQ(again.find("\x1b[0;37;40m"), 6u) << again;  // right after hiding the cursor
   EXPECT_NE(again.find("ab"), std::string::npos);
+}
+
+// The scroll region is the terminal's only until the screen first scrolls:
+// before that nothing sets it and nothing gives it back; from then on the
+// end resets it and puts the cursor back, and a redraw sets it again.
+TEST_F(TerminalDisplayTest, TheScrollRegionIsSetWhenTheScreenFirstScrolls) {
+  type(3, 1, "abc");
+  EXPECT_EQ(sent().find("r"), std::string::npos);
+  EXPECT_EQ(display().undoSequence(), "\x1b[0m\x1b[0 q\x1b[?25h");
+
+  display().scrollUp(1, 24, 7);
+  display().flush();
+  EXPECT_EQ(sent(), "\x1b[?25l\x1b[1;24r\x1b[24H\n\x1b[3;4H\x1b[?25h")
+      << "the region comes before the line feed that scrolls it";
+  EXPECT_EQ(display().undoSequence(), "\x1b[r\x1b[0m\x1b[3;4H\x1b[0 q\x1b[?25h");
+  display().scrollUp(1, 24, 7);
+  display().flush();
+  EXPECT_EQ(sent().find("r"), std::string::npos) << "set once";
+
+  display().redrawAll();
+  EXPECT_NE(sent().find("\x1b[1;24r"), std::string::npos);
+}
+
+// A reply's end leaves the model's cursor on the next line before the
+// terminal's has gone there; the end takes it there, so that the shell's
+// prompt comes below the program's last line.
+TEST_F(TerminalDisplayTest, TheEndPutsTheCursorBelowTheLastLine) {
+  type(10, 1, "Choice? 1");
+  sent();
+  display().placeCursor(11, 1);
+  display().setCursorShape(CursorShape::Hidden);
+  display().restore();
+  EXPECT_EQ(sent(), "\r\n\x1b[0m\x1b[0 q\x1b[?25h");
 }
 
 // What a stop or a crash sends: the cursor's style only once the program
@@ -141,7 +174,8 @@ TEST_F(TerminalDisplayTest, RescueGivesBackTheCursorStyleOnlyOnceChanged) {
   sent();
   rescue::restoreNow();
   std::string undo = sent();
-  EXPECT_NE(undo.find("\x1b[r"), std::string::npos) << undo;
+  EXPECT_NE(undo.find("\x1b[0m"), std::string::npos) << undo;
+  EXPECT_EQ(undo.find("\x1b[r"), std::string::npos) << "no region was set: " << undo;
   EXPECT_EQ(undo.find(" q"), std::string::npos) << undo;
   rescue::resumeNow();
   sent();

@@ -36,6 +36,9 @@ void replyLoop() {
   Console console(host.platform());
   try {
     console.clearScreen();
+    // More lines than the screen holds: it has scrolled, and the scroll
+    // region is the program's, before the first reply.
+    for (int line = 1; line <= 30; ++line) console.printLine("line " + std::to_string(line));
     console.printLine("Ready");
     for (;;) {
       const std::string reply = console.readReply("Reply", PromptForm::Question);

@@ -17,10 +17,10 @@ constexpr std::string_view ShowCursor = "\x1b[?25h";       // DECTCEM on
 constexpr std::string_view GreyOnBlack = "\x1b[0;37;40m";  // SGR: light grey on black
 constexpr std::string_view EraseLine = "\x1b[2K";          // EL 2
 constexpr std::string_view EraseScreen = "\x1b[2J";        // ED 2
-// What takeOver() set: DECSTBM back to the whole screen, SGR 0.
-constexpr std::string_view ResetModes = "\x1b[r\x1b[0m";
-constexpr std::string_view UnderlineCursor = "\x1b[4 q";  // DECSCUSR 4: steady underline
-constexpr std::string_view BlockCursor = "\x1b[2 q";      // DECSCUSR 2: steady block
+constexpr std::string_view ResetRegion = "\x1b[r";         // DECSTBM: the whole screen
+constexpr std::string_view ResetAttributes = "\x1b[0m";    // SGR 0
+constexpr std::string_view UnderlineCursor = "\x1b[4 q";   // DECSCUSR 4: steady underline
+constexpr std::string_view BlockCursor = "\x1b[2 q";       // DECSCUSR 2: steady block
 // DECSCUSR 0: the terminal's configured style, for a terminal that does not
 // say which style it had.
 constexpr std::string_view DefaultCursor = "\x1b[0 q";
@@ -57,29 +57,48 @@ char& TerminalDisplay::cell(int line, int column) {
                 static_cast<std::size_t>(column - 1)];
 }
 
-// The first output sets the scroll region to the lines above the last one
-// and the attribute to light grey on black. Setting the region moves the
-// terminal's cursor, so its position is unknown afterwards.
+std::string TerminalDisplay::scrollRegion() const {
+  return "\x1b[1;" + std::to_string(height_ - 1) + 'r';
+}
+
+// The first output sets the attribute to light grey on black, and the scroll
+// region again when it was set before (the terminal lost it, or it was given
+// back for a stop).
 void TerminalDisplay::takeOver() {
   if (tookOver_) return;
   tookOver_ = true;
   typedInPlace_ = false;
-  const std::string modes =
-      "\x1b[1;" + std::to_string(height_ - 1) + 'r' + std::string(GreyOnBlack);
-  out_ += modes;
+  if (regionSet_) {
+    out_ += scrollRegion();
+    termLine_ = 0;
+  }
+  out_ += GreyOnBlack;
+  keepRescue();
+}
+
+// The scroll region (the lines above the last one) is set only when the
+// screen first scrolls: most runs never do, and what is never set need not
+// be given back. Setting it moves the terminal's cursor, so its position is
+// unknown afterwards.
+void TerminalDisplay::setScrollRegion() {
+  takeOver();
+  if (regionSet_) return;
+  regionSet_ = true;
+  out_ += scrollRegion();
   termLine_ = 0;
   keepRescue();
 }
 
-// What a crash or a stop must undo: the scroll region, the attribute, the
-// cursor's visibility, which any flush may have changed, and its shape once
-// the program has set one.
+// What a crash or a stop must undo: the scroll region once set, the
+// attribute, the cursor's visibility, which any flush may have changed, and
+// its shape once the program has set one.
 void TerminalDisplay::keepRescue() {
   if (fd_ < 0) return;
-  std::string undo(ResetModes);
+  std::string undo = regionSet_ ? std::string(ResetRegion) : std::string();
+  undo += ResetAttributes;
   if (shapeChanged_) undo += cursorStyleUndo();
   undo += ShowCursor;
-  const std::string redo = "\x1b[1;" + std::to_string(height_ - 1) + 'r' + std::string(GreyOnBlack);
+  const std::string redo = (regionSet_ ? scrollRegion() : std::string()) + std::string(GreyOnBlack);
   rescue::keepOutput(fd_);
   rescue::keepUndo(rescue::Slot::Display, undo, redo);
 }
@@ -183,7 +202,7 @@ void TerminalDisplay::scrollUp(int first, int last, std::uint8_t) {
   if (first == 1 && last == height_ - 1) {
     // A line feed on the last line of the scroll region moves the region
     // alone; the last screen line stays where it is.
-    takeOver();
+    setScrollRegion();
     moveTerminalCursor(last, 1);
     out_ += '\n';
     typedInPlace_ = false;
@@ -210,6 +229,11 @@ void TerminalDisplay::bell() {
 // shape, or left hidden. Characters typed where the cursor stands, which
 // leave it just after them, need no hiding: that is most of the typing.
 void TerminalDisplay::flush() {
+  writeAll(fd_, drawnBatch());
+  rescue::noteCursor(cursorLine_, cursorColumn_);
+}
+
+std::string TerminalDisplay::drawnBatch() {
   const bool visible = shape_ != CursorShape::Hidden;
   const std::string drawing = std::move(out_);
   out_.clear();
@@ -242,26 +266,37 @@ void TerminalDisplay::flush() {
     batch += ShowCursor;
     termVisible_ = true;
   }
-  writeAll(fd_, batch);
-  rescue::noteCursor(cursorLine_, cursorColumn_);
+  return batch;
 }
 
 std::string TerminalDisplay::undoSequence() const {
   std::string undo;
-  if (tookOver_) {
-    undo += ResetModes;
+  if (regionSet_) {
     // Resetting the region homes the cursor; put it back where our output
     // left it, so the shell's prompt follows the program's last line.
+    undo += ResetRegion;
+    undo += ResetAttributes;
     undo += cursorTo(cursorLine_, cursorColumn_);
+  } else if (tookOver_) {
+    undo += ResetAttributes;
   }
   if (shapeChanged_) undo += cursorStyleUndo();
   undo += ShowCursor;
   return undo;
 }
 
+// What is still to draw and the undo go out in one write.
 void TerminalDisplay::restore() {
-  flush();
-  writeAll(fd_, undoSequence());
+  std::string batch = drawnBatch();
+  // The shell's prompt follows the program's last line: the terminal's
+  // cursor goes where the model has it, since the move to the next line
+  // after a reply travels with the next output only. (Resetting a scroll
+  // region homes the cursor, so the undo itself puts it back then.)
+  if (tookOver_ && !regionSet_) moveTerminalCursor(cursorLine_, cursorColumn_);
+  batch += out_;
+  out_.clear();
+  batch += undoSequence();
+  writeAll(fd_, batch);
   rescue::dropUndo(rescue::Slot::Display);
   termVisible_ = true;
 }

@@ -43,7 +43,12 @@ class TerminalDisplay : public Display {
   std::string undoSequence() const;
 
  private:
+  // The output gathered since the last flush, with the cursor hidden around
+  // it where needed and then placed and shown as the model has it.
+  std::string drawnBatch();
   void takeOver();
+  void setScrollRegion();
+  std::string scrollRegion() const;
   void keepRescue();
   std::string cursorStyleUndo() const;
   void moveTerminalCursor(int line, int column);
@@ -60,7 +65,8 @@ class TerminalDisplay : public Display {
   std::vector<bool> known_;
   std::string out_;
 
-  bool tookOver_ = false;  // scroll region and attributes are set
+  bool tookOver_ = false;   // the attribute is set
+  bool regionSet_ = false;  // the scroll region is set (kept over a stop)
   // Whether the output since the last flush only wrote characters where the
   // terminal's cursor stood.
   bool typedInPlace_ = true;
