@@ -115,11 +115,15 @@ std::string Console::readReply(std::string_view prompt, PromptForm form) {
 std::string Console::readOneAttempt(std::string_view prompt, PromptForm form, bool& accepted) {
   writeText(prompt);
   if (form == PromptForm::Question) writeText("? ");
-  // A reader at the other end of a pipe sees the prompt before the reply.
-  if (!outputIsConsole_) stream_.flush();
+  // A reader at the other end of a pipe sees the prompt before the reply:
+  // before the keyboard is read, or before more of the input is. A reply
+  // that has come already waits for nobody, and its prompt goes out with
+  // what follows.
+  if (!outputIsConsole_ && inputIsConsole_) stream_.flush();
   const bool echo = inputIsConsole_ || outputIsConsole_;
   KeyboardSource keyboardKeys(platform_.keyboard);
-  RedirectedInputSource inputKeys(platform_.streams, platform_.keyboard);
+  RedirectedInputSource inputKeys(platform_.streams, platform_.keyboard,
+                                  [this] { stream_.flush(); });
   KeySource& keys = inputIsConsole_ ? static_cast<KeySource&>(keyboardKeys) : inputKeys;
   LineEditor editor(keys, screen_, echo, [this] { beep(); });
 

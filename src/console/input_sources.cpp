@@ -17,6 +17,7 @@ std::optional<Key> RedirectedInputSource::nextAfterRun() {
     }
     run_ = streams_.bufferedInput();
     if (!run_.empty()) return Key::Char(static_cast<std::uint8_t>(run_[taken_++]));
+    if (beforeReading_) beforeReading_();
     if (const std::optional<std::uint8_t> byte = streams_.readInputByte()) {
       return Key::Char(*byte);
     }

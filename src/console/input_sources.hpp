@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "console/key_source.hpp"
 #include "platform/keyboard.hpp"
@@ -30,11 +32,13 @@ class KeyboardSource : public KeySource {
 //
 // Bytes read ahead are taken a run at a time: the keyboard is asked for the
 // break before each run, not before each byte, since the run's bytes are all
-// there already and carried out at once.
+// there already and carried out at once. `beforeReading` is called each time
+// what was read ahead is used up and more must be read, which may wait.
 class RedirectedInputSource : public KeySource {
  public:
-  RedirectedInputSource(StandardStreams& streams, Keyboard& keyboard)
-      : streams_(streams), keyboard_(keyboard) {}
+  RedirectedInputSource(StandardStreams& streams, Keyboard& keyboard,
+                        std::function<void()> beforeReading = {})
+      : streams_(streams), keyboard_(keyboard), beforeReading_(std::move(beforeReading)) {}
   ~RedirectedInputSource() override { giveBackRun(); }
   RedirectedInputSource(const RedirectedInputSource&) = delete;
   RedirectedInputSource& operator=(const RedirectedInputSource&) = delete;
@@ -57,6 +61,7 @@ class RedirectedInputSource : public KeySource {
 
   StandardStreams& streams_;
   Keyboard& keyboard_;
+  std::function<void()> beforeReading_;
   std::string_view run_;
   std::size_t taken_ = 0;
 };

@@ -104,6 +104,17 @@ TEST_F(RedirectedInput, EachByteIsTheKeyOfItsCharacter) {
   EXPECT_EQ(fake.display.text(), "") << "nothing is echoed when neither stream is the console";
 }
 
+// Replies typed ahead: no reader waits for their prompts, which go out
+// together with the rest by the next wait.
+TEST_F(RedirectedInput, PromptsOfRepliesThatHaveComeAlreadyGoOutTogether) {
+  fake.streams.input = "1\r2\r";
+  EXPECT_EQ(reply("First", PromptForm::Question), "1");
+  EXPECT_EQ(reply("Second", PromptForm::Question), "2");
+  EXPECT_TRUE(fake.streams.writes.empty());
+  console.pause(1);
+  EXPECT_EQ(fake.streams.writes, std::vector<std::string>{"First? 1\r\nSecond? 2\r\n"});
+}
+
 TEST_F(RedirectedInput, RefusedKeyWritesTheBellToTheOutput) {
   EXPECT_EQ(replyFrom("1\a2\r"), "12");  // Ctrl-G is refused with a beep
   console.pause(1);

@@ -34,13 +34,15 @@ class ScriptedRunCost : public ::testing::Test {
   testing::TempFolder folder;
 };
 
-TEST_F(ScriptedRunCost, PrintedTextGoesOutOncePerPromptAndOnceAtTheEnd) {
+TEST_F(ScriptedRunCost, PrintedTextGoesOutBeforeTheFirstReplyAndAtTheEnd) {
   const SystemCalls calls = run("1\rMAP.PUD\r3\r");
   if (!calls.traced) GTEST_SKIP() << "this system allows no tracing";
   ASSERT_EQ(calls.exitStatus, 0);
   EXPECT_EQ(terrainByte(), 2);
   EXPECT_NE(output().find("Terrain successfully changed to Wasteland!"), std::string::npos);
-  EXPECT_EQ(calls.writesToOutput, 4) << "three prompts and the end";
+  // The first prompt goes out before any input is read; the other replies
+  // were read with the first, so their prompts wait for the end.
+  EXPECT_EQ(calls.writesToOutput, 2) << "the first prompt and the end";
 }
 
 // Without a terminal nothing but a signal can break into a reply, and a
