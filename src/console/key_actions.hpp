@@ -67,9 +67,9 @@ inline constexpr std::array<EditAction, 32> ControlActions = [] {
   return t;
 }();
 
-// The same for the plain key of a character, without modifiers: what a byte
-// of redirected input does. Here, so that the loop over typed-ahead bytes
-// does not make a call for each.
+// What the plain key of a character does, without modifiers, as
+// classifyKey() tells it: what a byte of redirected input does. Defined
+// here, so that the loop over typed-ahead bytes makes no call for each.
 inline KeyAction classifyByte(std::uint8_t c) {
   if (c < ControlActions.size()) {
     const EditAction a = ControlActions[c];

@@ -15,22 +15,28 @@ DescriptorOutput::~DescriptorOutput() {
   drain();
 }
 
+// Once a write has failed, nothing more is sent: what follows would reach
+// the reader with a gap.
+void DescriptorOutput::send(std::string_view bytes) {
+  if (!bytes.empty() && !failed_ && !writeAll(fd_, bytes)) failed_ = true;
+}
+
 bool DescriptorOutput::drain() {
   const std::string_view pending(buffer_.data(), held_);
   held_ = 0;
-  if (!pending.empty() && !failed_ && !writeAll(fd_, pending)) failed_ = true;
+  send(pending);
   return !failed_;
 }
 
 void DescriptorOutput::write(std::string_view text) {
   if (flushedFirst_ != nullptr) {
     flushedFirst_->flush();
-    if (!failed_ && !writeAll(fd_, text)) failed_ = true;
+    send(text);
     return;
   }
   if (text.size() > buffer_.size() - held_) drain();
   if (text.size() >= buffer_.size()) {
-    if (!failed_ && !writeAll(fd_, text)) failed_ = true;
+    send(text);
     return;
   }
   std::memcpy(buffer_.data() + held_, text.data(), text.size());

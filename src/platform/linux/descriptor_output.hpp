@@ -24,6 +24,7 @@ class DescriptorOutput : public TextOutput {
   bool flush() override;
 
  private:
+  void send(std::string_view bytes);
   bool drain();
 
   int fd_;
