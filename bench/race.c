@@ -5,8 +5,9 @@
    PLAN holds one contender per line, its fields split by tabs: name, working
    folder, standard input, standard output, the map it changes, then its
    arguments, which may begin with NAME=VALUE fields that set the
-   contender's environment as env(1) would, without a process between. Every contender runs once per round, in an order that changes
-   from round to round: rotated by one each round and shuffled, so that each
+   contender's environment as env(1) would, without a process between.
+   Every contender runs once per round, in an order that changes from round
+   to round: rotated by one each round and shuffled, so that each
    comes in every place and after every other (a run can leave work behind
    for the next, such as freeing its memory). Before each run the map's terrain byte is put back;
    the clock runs from posix_spawn to the reaping of the process, in a session
