@@ -179,7 +179,10 @@ def figures(tools, work, count):
                "as run"], _timing_table(timings, racers), "Every contender of the race:")
     job.note(common)
     job.note("The limit program is bench/limit.c, built static with the C compiler when the "
-             "benchmark starts. Python is Debian's python3 running bench/edit_map.py. "
+             "benchmark starts. The program and the limit program are timed as copies "
+             "written whole into the benchmark's folder, as an installed program is: a file "
+             "just written by the linker starts about a tenth slower, and dd and Python are "
+             "installed files. Python is Debian's python3 running bench/edit_map.py. "
              "Every contender runs in the environment of a user's shell on a fresh Debian "
              "system (PATH, SHELL and LANG=C.UTF-8, Debian's default locale), in which dd "
              "loads the locale's files as it starts; dd in the C locale, which skips that, "
