@@ -224,15 +224,15 @@ void TerminalDisplay::bell() {
   out_ += Bell;
 }
 
-// Drawing happens with the cursor hidden, so that it is not seen jumping
-// about; the cursor is then put where the model has it and shown in its
-// shape, or left hidden. Characters typed where the cursor stands, which
-// leave it just after them, need no hiding: that is most of the typing.
 void TerminalDisplay::flush() {
   writeAll(fd_, drawnBatch());
   rescue::noteCursor(cursorLine_, cursorColumn_);
 }
 
+// Drawing happens with the cursor hidden, so that it is not seen jumping
+// about; the cursor is then put where the model has it and shown in its
+// shape, or left hidden. Characters typed where the cursor stands, which
+// leave it just after them, need no hiding: that is most of the typing.
 std::string TerminalDisplay::drawnBatch() {
   const bool visible = shape_ != CursorShape::Hidden;
   const std::string drawing = std::move(out_);
