@@ -4,8 +4,9 @@
 // words read from and written to a file of any contents.
 //
 // What the file service reads is what the file holds and what was written
-// through it; a refusal is a RunTimeFailure and nothing else; the terrain
-// write changes the two terrain bytes and nothing before the end of the file.
+// through it; a refusal is a RunTimeFailure and nothing else; a terrain
+// change changes the terrain bytes of a map and nothing else, and leaves
+// every other file as it was.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -19,12 +20,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/run_time_failure.hpp"
-#include "dialogue/terrain_word.hpp"
+#include "dialogue/open_map.hpp"
 #include "fuzz_check.hpp"
 #include "mapfile/file_service.hpp"
+#include "mapformat/map_terrain.hpp"
 #include "support/refusing_file_system.hpp"
 #include "support/temp_folder.hpp"
 
@@ -344,38 +347,57 @@ std::uint16_t wordAt(const std::string& bytes, std::size_t offset) {
   return static_cast<std::uint16_t>(at(offset) | (at(offset + 1) << 8));
 }
 
-// The terrain words of a file of any contents of up to 200 bytes, now and
-// then with the expansion's header in its place, or as much of it as fits
-// before the file's end.
+// Puts `text` over the bytes at `offset`, as much of it as fits before the
+// file's end.
+void overlay(std::string& bytes, std::size_t offset, std::string_view text) {
+  if (bytes.size() <= offset) return;
+  bytes.replace(offset, std::min(text.size(), bytes.size() - offset),
+                text.substr(0, bytes.size() - offset));
+}
+
+// A file of any contents of up to 200 bytes, now and then with a map's
+// headers in their places, or as much of them as fits before the file's
+// end: what is no map is refused and left as it was; a map is changed in
+// its terrain bytes alone, and never grows.
 void checkTerrain(FuzzedDataProvider& input) {
+  using namespace std::string_view_literals;
   std::string before = input.ConsumeRandomLengthString(200);
-  if (input.ConsumeBool() && before.size() > 108) {
-    const std::size_t fits = std::min<std::size_t>(8, before.size() - 108);
-    before.replace(108, fits, std::string("ERAX\x02\0\0\0", 8), 0, fits);
-  }
+  if (input.ConsumeBool()) overlay(before, 0, "TYPE\x10\0\0\0WAR2 MAP"sv);
+  if (input.ConsumeBool())
+    overlay(before, 98, input.ConsumeBool() ? "ERA \x02\0\0\0"sv : "ERAX\x02\0\0\0"sv);
+  if (input.ConsumeBool()) overlay(before, 108, "ERAX\x02\0\0\0"sv);
   const auto type = static_cast<TerrainType>(input.ConsumeIntegralInRange(0, 3));
   const std::string path = folder().write("terrain.pud", before);
+
+  const bool map = before.size() >= 108 && before.compare(0, 16, "TYPE\x10\0\0\0WAR2 MAP"sv) == 0 &&
+                   (before.compare(98, 4, "ERA ") == 0 || before.compare(98, 4, "ERAX") == 0) &&
+                   wordAt(before, 102) == 2 && wordAt(before, 104) == 0;
+  const bool expansion = map && before.size() >= 118 && before.compare(108, 4, "ERAX") == 0 &&
+                         wordAt(before, 112) == 2 && wordAt(before, 114) == 0;
 
   RefusingFileSystem system;
   FileService files(system);
   files.OpenForUpdate(path, MapFile);
-  const TerrainWords found = readTerrainWords(files, MapFile);
-  writeTerrain(files, MapFile, path, found, type);
+  OpenMap open(files);
+  try {
+    const TerrainChange change =
+        changeMapTerrain(open, type, ChangeRules{.rewriteSame = true, .refuseUnknown = false});
+    FUZZ_CHECK(map);
+    FUZZ_CHECK(change.before.hasExpansionWord == expansion);
+    FUZZ_CHECK(static_cast<std::uint16_t>(change.before.word) ==
+               wordAt(before, expansion ? 116 : 106));
+  } catch (const RunTimeFailure& failure) {
+    FUZZ_CHECK(!map && failure.kind() == FailureKind::NotAMapFile);
+  }
   files.Close(MapFile);
   const std::string after = readFile(path);
 
-  const bool expansion = before.size() >= 116 && before.compare(108, 4, "ERAX") == 0 &&
-                         wordAt(before, 112) == 2 && wordAt(before, 114) == 0;
-  FUZZ_CHECK(found.hasExpansionWord == expansion);
-  FUZZ_CHECK(static_cast<std::uint16_t>(found.word) == wordAt(before, expansion ? 116 : 106));
-
-  const std::size_t end = expansion ? 117 : 107;
-  FUZZ_CHECK(after.size() == std::max(before.size(), end));
+  FUZZ_CHECK(after.size() == before.size());
   for (std::size_t i = 0; i < after.size(); ++i) {
-    if (i == 106 || (expansion && i == 116)) continue;
-    // Only the terrain bytes change; a short file grows by zeros.
-    FUZZ_CHECK(after[i] == (i < before.size() ? before[i] : '\0'));
+    if (map && (i == 106 || (expansion && i == 116))) continue;
+    FUZZ_CHECK(after[i] == before[i]);
   }
+  if (!map) return;
   const auto code = static_cast<char>(type);
   FUZZ_CHECK(after[106] == (expansion && type == TerrainType::Swampland
                                 ? static_cast<char>(TerrainType::Wasteland)

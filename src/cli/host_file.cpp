@@ -1,6 +1,7 @@
 #include "cli/host_file.hpp"
 
 #include "cli/path_failure.hpp"
+#include "mapfile/whole_write.hpp"
 
 namespace pelmora {
 
@@ -8,11 +9,25 @@ HostFile::HostFile(FileSystem& files, const std::string& path, Access access) : 
   const OpenResult opened = files_.open(path, access);
   if (opened.error != SysError::None) throw PathFailure(opened.error);
   handle_ = opened.handle;
+  regularFile_ = opened.regularFile;
   open_ = true;
 }
 
 HostFile::~HostFile() {
   if (open_) files_.close(handle_);
+}
+
+void HostFile::lock() {
+  const SysError locked = files_.lockExclusive(handle_);
+  if (locked == SysError::SharingViolation) throw PathFailure(HeldByAnotherProgram);
+  if (locked != SysError::None) throw PathFailure(locked);
+}
+
+MapHead HostFile::readHead() {
+  MapHead head;
+  head.held = read(0, head.bytes.data(), head.bytes.size());
+  head.regularFile = regularFile_;
+  return head;
 }
 
 std::size_t HostFile::read(std::int64_t offset, std::uint8_t* into, std::size_t count) {
@@ -27,10 +42,15 @@ std::size_t HostFile::read(std::int64_t offset, std::uint8_t* into, std::size_t 
   return held;
 }
 
-void HostFile::write(std::int64_t offset, std::uint8_t byte) {
-  const TransferResult put = files_.writeAt(handle_, offset, &byte, 1);
+void HostFile::writeWhole(const TerrainWrite& write) {
+  const TransferResult put =
+      pelmora::writeWhole(files_, handle_, write.offset, write.bytes, write.previous);
   if (put.error != SysError::None) throw PathFailure(put.error);
-  if (put.count != 1) throw PathFailure(SysError::NoSpace);
+  if (put.count != write.bytes.size()) throw PathFailure(SysError::NoSpace);
+}
+
+void HostFile::refuse(MapRefusal why) {
+  throw PathFailure(why == MapRefusal::NotAMap ? NotAMapFile : TerrainWordUnknown);
 }
 
 void HostFile::close() {

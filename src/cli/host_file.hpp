@@ -4,29 +4,37 @@
 #include <cstdint>
 #include <string>
 
+#include "mapformat/map_access.hpp"
 #include "platform/file_system.hpp"
 
 namespace pelmora {
 
 // One file named by its host path, open through the platform for the time
 // of one command's work on it. Every refusal is thrown as a PathFailure.
-class HostFile {
+class HostFile : public MapAccess {
  public:
   HostFile(FileSystem& files, const std::string& path, Access access);
-  ~HostFile();
+  ~HostFile() override;
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
 
-  // Reads `count` bytes at `offset`, or as many as the file holds there,
-  // however few the system hands over at a time; returns how many.
-  std::size_t read(std::int64_t offset, std::uint8_t* into, std::size_t count);
-  void write(std::int64_t offset, std::uint8_t byte);
+  // Holds the file against every other change that asks for the same, the
+  // dialogue's included, until it is closed; refused when one holds it.
+  void lock();
+  MapHead readHead() override;
+  void writeWhole(const TerrainWrite& write) override;
+  [[noreturn]] void refuse(MapRefusal why) override;
   // Closes now, so that a refusal of the close is reported.
   void close();
 
  private:
+  // Reads `count` bytes at `offset`, or as many as the file holds there,
+  // however few the system hands over at a time; returns how many.
+  std::size_t read(std::int64_t offset, std::uint8_t* into, std::size_t count);
+
   FileSystem& files_;
   FileHandle handle_ = NoFileHandle;
+  bool regularFile_ = false;
   bool open_ = false;
 };
 

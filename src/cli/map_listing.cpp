@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "cli/host_file.hpp"
-#include "cli/map_terrain.hpp"
 #include "cli/path_failure.hpp"
 #include "mapfile/code_page_text.hpp"
 #include "mapfile/dos_names.hpp"
+#include "mapformat/map_layout.hpp"
 
 namespace pelmora {
 
@@ -102,9 +102,9 @@ class Lister {
   std::string_view terrainOf(const std::string& path, bool regular) {
     if (!regular) return NotAMap;
     HostFile file(files_, path, Access::ReadOnly);
-    const std::optional<MapTerrain> found = readMapTerrain(file);
+    const MapHead head = file.readHead();
     file.close();
-    return found ? terrainName(found->words.word) : NotAMap;
+    return isMap(head) ? terrainName(terrainWordsOf(head).word) : NotAMap;
   }
 
   // Aliases depend on every entry of the folder, so the whole folder is

@@ -24,6 +24,12 @@ std::string reasonFor(SysError error);
 // The reason for a path that is no map: not a regular file, or without the
 // map header.
 inline constexpr const char* NotAMapFile = "not a map file";
+// A map whose terrain word names none of the four terrains: what a change
+// would make of it is not known, so it is not made.
+inline constexpr const char* TerrainWordUnknown = "terrain word unknown";
+// A map that another change (this program's dialogue, or another command)
+// holds at the moment.
+inline constexpr const char* HeldByAnotherProgram = "held by another program";
 
 // "pelmora: PATH: reason", one line on the error stream.
 void reportFailure(TextOutput& err, std::string_view path, const PathFailure& failure);

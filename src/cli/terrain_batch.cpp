@@ -1,45 +1,29 @@
 #include "cli/terrain_batch.hpp"
 
 #include "cli/host_file.hpp"
-#include "cli/map_terrain.hpp"
 #include "cli/path_failure.hpp"
-#include "dialogue/terrain_word.hpp"
+#include "mapformat/map_terrain.hpp"
 
 namespace pelmora {
 
 namespace {
 
+// A command changes only what it can vouch for: a map that has the terrain
+// already is left as it is (its time included), and one whose word names no
+// terrain is refused, since writing a low byte under a high one that is not
+// zero would leave it unknown all the same.
+constexpr ChangeRules CommandRules{.rewriteSame = false, .refuseUnknown = true};
+
 std::string_view nameOf(TerrainType type) {
   return TerrainTable[static_cast<std::size_t>(type)].terrain;
 }
 
-// The byte that stood at `offset` before the change, where the file held one.
-std::optional<std::uint8_t> oldByte(const MapTerrain& found, std::int32_t offset) {
-  const std::size_t at = static_cast<std::size_t>(offset - TerrainWordOffset);
-  if (at >= found.held) return std::nullopt;
-  return found.bytes[at];
-}
-
-// Writes the change; when one of its bytes is refused, the bytes already
-// written are put back, so that a failed map is left as it was.
-void writeChange(HostFile& file, const MapTerrain& found, TerrainType type) {
-  const std::vector<TerrainByte> change = terrainBytes(found.words, type);
-  for (std::size_t i = 0; i < change.size(); ++i) {
-    try {
-      file.write(change[i].offset, change[i].value);
-    } catch (const PathFailure&) {
-      for (std::size_t back = i; back-- > 0;) {
-        if (const auto old = oldByte(found, change[back].offset)) {
-          try {
-            file.write(change[back].offset, *old);
-          } catch (const PathFailure&) {
-            // The first refusal is the one reported.
-          }
-        }
-      }
-      throw;
-    }
-  }
+// Whether the path names a regular file, found without opening it: a FIFO
+// or a device named like a map could block the command or be acted on.
+bool isRegularFile(FileSystem& files, const std::string& path) {
+  const EntryStatus status = files.status(path);
+  if (status.error != SysError::None) throw PathFailure(status.error);
+  return status.kind == EntryKind::Regular;
 }
 
 // Whether a file can be read and is no map. A file that may not be written
@@ -48,7 +32,7 @@ void writeChange(HostFile& file, const MapTerrain& found, TerrainType type) {
 bool readableButNoMap(FileSystem& files, const std::string& path) {
   try {
     HostFile file(files, path, Access::ReadOnly);
-    return !readMapTerrain(file);
+    return !isMap(file.readHead());
   } catch (const PathFailure&) {
     return false;
   }
@@ -66,11 +50,14 @@ HostFile openForChange(FileSystem& files, const std::string& path) {
 void changeOne(const std::string& path, TerrainType type, FileSystem& files, TextOutput& out) {
   if (!isRegularFile(files, path)) throw PathFailure(NotAMapFile);
   HostFile file = openForChange(files, path);
-  const std::optional<MapTerrain> found = readMapTerrain(file);
-  if (!found) throw PathFailure(NotAMapFile);
-  writeChange(file, *found, type);
+  file.lock();
+  const TerrainChange change = changeMapTerrain(file, type, CommandRules);
   file.close();
-  out << path << ": " << terrainName(found->words.word) << " -> " << nameOf(type) << '\n';
+  if (change.written) {
+    out << path << ": " << terrainName(change.before.word) << " -> " << nameOf(type) << '\n';
+  } else {
+    out << path << ": " << nameOf(type) << ", unchanged\n";
+  }
 }
 
 }  // namespace

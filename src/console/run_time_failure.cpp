@@ -42,6 +42,8 @@ std::string_view describe(FailureKind kind) {
       return "Device unavailable";
     case FailureKind::InputPastEnd:
       return "Input past end";
+    case FailureKind::NotAMapFile:
+      return "Not a map file";
   }
   return "Unknown error";
 }

@@ -27,6 +27,7 @@ enum class FailureKind : std::uint8_t {
   BadFileName,
   DeviceUnavailable,
   InputPastEnd,
+  NotAMapFile,
 };
 
 std::string_view describe(FailureKind kind);

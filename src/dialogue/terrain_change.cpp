@@ -1,10 +1,15 @@
 #include "dialogue/dialogue.hpp"
+#include "dialogue/open_map.hpp"
 #include "dialogue/terrain_type.hpp"
-#include "dialogue/terrain_word.hpp"
+#include "mapformat/map_terrain.hpp"
 
 namespace pelmora {
 
 namespace {
+
+// The dialogue writes what the user chose, whatever the map holds: the same
+// terrain again, or a known one over a word it does not know.
+constexpr ChangeRules DialogueRules{.rewriteSame = true, .refuseUnknown = false};
 
 void showTerrainScreen(Console& console, std::int16_t word) {
   console.printLine(terrainReport(word));
@@ -24,16 +29,16 @@ void TerrainChangeDialogue(Console& console, FileService& files) {
   files.OpenForCheck(name, MapFile);
   files.Close(MapFile);
   files.OpenForUpdate(name, MapFile);
+  OpenMap map(files);
 
   for (;;) {
     console.clearScreen();
     // Read afresh on every pass: nothing of an earlier pass is trusted.
-    const TerrainWords found = readTerrainWords(files, MapFile);
-    showTerrainScreen(console, found.word);
+    showTerrainScreen(console, readMapTerrain(map).word);
     const std::string reply =
         console.readReply("What type of terrain do you want", PromptForm::Question);
     if (const std::optional<TerrainTexts> chosen = terrainForReply(reply)) {
-      writeTerrain(files, MapFile, name, found, chosen->type);
+      changeMapTerrain(map, chosen->type, DialogueRules);
       console.printLine("");
       std::string success = "Terrain successfully changed to ";
       success += chosen->name;

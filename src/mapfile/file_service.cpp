@@ -6,6 +6,7 @@
 
 #include "console/run_time_failure.hpp"
 #include "mapfile/system_errors.hpp"
+#include "mapfile/whole_write.hpp"
 
 namespace pelmora {
 
@@ -62,7 +63,8 @@ OpenTarget FileService::prepareOpen(std::string_view name, int number) {
 void FileService::addEntry(int number, Mode mode, const OpenResult& opened,
                            const OpenTarget& target) {
   const bool device = target.device.has_value() || opened.characterDevice;
-  table_[number] = Entry{mode, opened.handle, target.resolvedName, device};
+  table_[number] =
+      Entry{mode, opened.handle, target.resolvedName, device, !device && opened.regularFile};
   if (device && !target.device && files_.setRawDevice(opened.handle) != SysError::None) {
     fail(FailureKind::DeviceIoError);
   }
@@ -161,16 +163,35 @@ std::size_t FileService::readInto(const Entry& entry, std::int64_t offset, std::
 void FileService::WriteAt(int number, std::int32_t position, std::string_view bytes) {
   Entry& entry = updateEntry(number, position);
   if (bytes.empty()) return;
+  const std::int64_t offset = writeOffset(entry, position, bytes.size());
+  const TransferResult written = files_.writeAt(
+      entry.handle, offset, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  failWrite(number, written, bytes.size());
+}
+
+void FileService::WriteWhole(int number, std::int32_t position, std::span<const std::uint8_t> bytes,
+                             std::span<const std::uint8_t> previous) {
+  Entry& entry = updateEntry(number, position);
+  if (bytes.empty()) return;
+  const std::int64_t offset = writeOffset(entry, position, bytes.size());
+  failWrite(number, writeWhole(files_, entry.handle, offset, bytes, previous), bytes.size());
+}
+
+// A device is written at its own position.
+std::int64_t FileService::writeOffset(const Entry& entry, std::int32_t position,
+                                      std::size_t count) const {
   const std::int64_t offset = position - 1;
-  if (offset + static_cast<std::int64_t>(bytes.size()) > std::numeric_limits<std::int32_t>::max()) {
+  if (offset + static_cast<std::int64_t>(count) > std::numeric_limits<std::int32_t>::max()) {
     fail(FailureKind::BadRecordNumber);
   }
-  const bool device = entry.characterDevice;
-  const TransferResult written =
-      files_.writeAt(entry.handle, device ? -1 : offset,
-                     reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  return entry.characterDevice ? -1 : offset;
+}
+
+// Raises the failure of a write that was refused or came back short.
+void FileService::failWrite(int number, const TransferResult& written, std::size_t count) {
+  const bool device = table_.at(number).characterDevice;
   const bool full = written.error == SysError::NoSpace ||
-                    (written.error == SysError::None && written.count < bytes.size());
+                    (written.error == SysError::None && written.count < count);
   if (full) {
     // A short write leaves the file in an unknown state: it is closed before
     // the failure is raised.
@@ -178,6 +199,11 @@ void FileService::WriteAt(int number, std::int32_t position, std::string_view by
     fail(device ? FailureKind::DeviceIoError : FailureKind::DiskFull);
   }
   if (written.error != SysError::None) failTransfer(written.error, device);
+}
+
+bool FileService::isRegularFile(int number) const {
+  const auto it = table_.find(number);
+  return it != table_.end() && it->second.regularFile;
 }
 
 void FileService::Close(int number) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,10 +33,17 @@ class FileService {
   // must tell a stored zero from a missing byte.
   std::size_t ReadAt(int number, std::int32_t position, std::uint8_t* area, std::size_t count);
   void WriteAt(int number, std::int32_t position, std::string_view bytes);
+  // Writes `bytes` at `position` in one write that no signal cuts in two,
+  // and puts `previous` (what the file held there) back when it fails, so
+  // that a failed write leaves the file as it was.
+  void WriteWhole(int number, std::int32_t position, std::span<const std::uint8_t> bytes,
+                  std::span<const std::uint8_t> previous);
   void Close(int number);
   void CloseAll();
 
   bool isOpen(int number) const { return table_.count(number) != 0; }
+  // Whether the number is open on a regular file: no device, no folder.
+  bool isRegularFile(int number) const;
 
  private:
   enum class Mode { Check, Update };
@@ -44,6 +52,7 @@ class FileService {
     FileHandle handle;
     std::string resolvedName;
     bool characterDevice;
+    bool regularFile;
   };
 
   OpenTarget prepareOpen(std::string_view name, int number);
@@ -51,6 +60,8 @@ class FileService {
   OpenResult openForUpdate(const std::string& path);
   void holdAgainstOtherRuns(const OpenResult& opened);
   Entry& updateEntry(int number, std::int32_t position);
+  std::int64_t writeOffset(const Entry& entry, std::int32_t position, std::size_t count) const;
+  void failWrite(int number, const TransferResult& written, std::size_t count);
   std::size_t readInto(const Entry& entry, std::int64_t offset, std::uint8_t* area,
                        std::size_t count);
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct OpenResult {
   SysError error = SysError::None;
   FileHandle handle = NoFileHandle;
   bool characterDevice = false;  // a keyboard, a terminal, /dev/null ...
+  bool regularFile = false;      // a file of bytes on a disk: no device, no folder
 };
 
 struct TransferResult {
@@ -101,6 +103,11 @@ class FileSystem {
                                 std::size_t count) = 0;
   virtual TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
                                  std::size_t count) = 0;
+  // Runs `step` with every signal that would end the program held back until
+  // it is done, so that a change of a file is never cut in two by one. A
+  // system on which nothing can end the program in the middle of a step
+  // just runs it.
+  virtual void withEndsHeld(const std::function<void()>& step) { step(); }
 
   // The drives, each with its current folder: on Linux the one drive C:
   // whose root is "/" and whose current folder is the working directory.

@@ -51,13 +51,13 @@ class TerrainBatch : public ::testing::Test {
 };
 
 // crisscross.pud carries an ERAX word at 116 beside its ERA word at 106.
-TEST_F(TerrainBatch, ASwampMapWhoseSecondWriteFailsIsPutBackAsItWas) {
+TEST_F(TerrainBatch, ASwampMapWhoseWriteFailsIsLeftAsItWas) {
   const std::string map = folder.copyMap("crisscross.pud");
   const std::string before = readFile(map);
   files.refusedWriteAt = 106;
   EXPECT_FALSE(change(map, TerrainType::Swampland));
   EXPECT_TRUE(readFile(map) == before);
-  EXPECT_EQ(files.writes, 3);  // 116, 106 refused, 116 put back
+  EXPECT_EQ(files.writes, 2);  // both words at once, refused; the put-back refused too
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), "pelmora: " + map + ": Input/output error\n");
 }

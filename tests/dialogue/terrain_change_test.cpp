@@ -4,6 +4,7 @@
 #include <map>
 
 #include "dialogue_fixture.hpp"
+#include "support/map_bytes.hpp"
 
 namespace pelmora {
 namespace {
@@ -14,8 +15,10 @@ using testing::Second;
 using testing::TerrainList;
 using testing::TrapMessage;
 
+using testing::mapBytes;
+
 std::string mapWithWord(std::uint8_t low, std::uint8_t high, std::size_t size = 300) {
-  std::string bytes(size, '\x55');
+  std::string bytes = mapBytes(size);
   bytes[106] = static_cast<char>(low);
   bytes[107] = static_cast<char>(high);
   return bytes;
@@ -77,14 +80,72 @@ TEST_F(TerrainChange, FileNamePromptFollowsTheMenuAfterAnEmptyLine) {
   EXPECT_EQ(atOpen, MenuScreen + "1\n\nEnter the name of the PUD file to change: " + path);
 }
 
-TEST_F(TerrainChange, ShortFileReadsAsForestAndGrowsTo107Bytes) {
-  const std::string path = folder.write("short.pud", std::string(50, 'z'));
-  EXPECT_EQ(change(path, "2").substr(0, 35), "The current terrain type is Forest.");
-  const std::string bytes = readFile(path);
-  ASSERT_EQ(bytes.size(), 107u);
-  EXPECT_EQ(bytes[106], '\x01');
-  EXPECT_EQ(bytes.substr(0, 50), std::string(50, 'z'));
+// Only a map is changed: anything else is refused where its terrain would
+// be read, through the trap, and left as it was, its size included.
+struct NearMap {
+  const char* name;
+  std::string bytes;
+};
+
+std::string withBytes(std::string bytes, std::size_t at, std::string_view text) {
+  bytes.replace(at, text.size(), text);
+  return bytes;
 }
+
+class NoMap : public TerrainChange, public ::testing::WithParamInterface<NearMap> {};
+
+TEST_P(NoMap, IsRefusedThroughTheTrapAndLeftAsItWas) {
+  const std::string path = folder.write("near.pud", GetParam().bytes);
+  answer("1");
+  answer(path);
+  answer("2");
+  run();
+  EXPECT_EQ(screen(), TrapMessage);
+  EXPECT_TRUE(readFile(path) == GetParam().bytes);
+  EXPECT_EQ(system.writes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NearMaps, NoMap,
+    ::testing::Values(NearMap{"Notes", "hello notes\n"}, NearMap{"Empty", ""},
+                      NearMap{"OtherType", withBytes(mapBytes(), 8, "WAR2 MAQ")},
+                      NearMap{"TypeLength15", withBytes(mapBytes(), 4, std::string("\x0f", 1))},
+                      NearMap{"EraLength4", withBytes(mapBytes(), 102, std::string("\x04", 1))},
+                      NearMap{"DimForEra", withBytes(mapBytes(), 98, "DIM ")},
+                      NearMap{"Size17", mapBytes(17)}, NearMap{"Size18", mapBytes(18)},
+                      NearMap{"Size106", mapBytes(106)}, NearMap{"Size107", mapBytes(107)}),
+    [](const ::testing::TestParamInfo<NearMap>& info) { return std::string(info.param.name); });
+
+// A map that holds its word whole is a map, however short; the change
+// never makes it longer.
+class ShortMap : public TerrainChange, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ShortMap, IsChangedAndDoesNotGrow) {
+  const std::string before = mapBytes(GetParam());
+  const std::string path = folder.write("short.pud", before);
+  EXPECT_EQ(change(path, "2").substr(0, 35), "The current terrain type is Forest.");
+  std::string expected = before;
+  expected[106] = 1;
+  EXPECT_TRUE(readFile(path) == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ShortMap, ::testing::Values(108, 116, 117, 118));
+
+class NoFileOfBytes : public TerrainChange, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NoFileOfBytes, IsNoMap) {
+  const std::string name = *GetParam() == '/' ? GetParam() : folder.file(GetParam());
+  std::filesystem::create_directory(folder.file("folder"));
+  answer("1");
+  answer(name);
+  answer("1");
+  run();
+  EXPECT_EQ(screen(), TrapMessage);
+  EXPECT_EQ(system.writes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, NoFileOfBytes,
+                         ::testing::Values("/dev/zero", "/dev/null", "folder"));
 
 TEST_F(TerrainChange, InvalidReplyPausesAndReadsTheWordAgain) {
   const std::string path = folder.write("map.pud", mapWithWord(1, 0));
@@ -98,7 +159,7 @@ TEST_F(TerrainChange, InvalidReplyPausesAndReadsTheWordAgain) {
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(duringPause,
             "The current terrain type is Winter.\n" + TerrainList + "5\n\nInvalid option!");
-  EXPECT_EQ(system.reads, 2);
+  EXPECT_EQ(system.reads, 3);  // one for each pass, and one right before the write
   EXPECT_EQ(readFile(path)[106], '\x02');
 }
 
@@ -150,7 +211,7 @@ TEST_F(TerrainChange, UnwritableFileFailsAtTheWriteAndStaysUnchanged) {
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(screen(), TrapMessage);
   EXPECT_EQ(readFile(path), before);
-  EXPECT_EQ(system.reads, 1);
+  EXPECT_EQ(system.reads, 2);  // the terrain screen's, and the change's own
   EXPECT_FALSE(files.isOpen(MapFile));
 }
 
@@ -194,7 +255,7 @@ TEST_F(ExpansionWord, RealMapWithBothWordsChangedToSwampAndBack) {
   EXPECT_EQ(swamp[106], '\x02');
   EXPECT_EQ(swamp[116], '\x03');
   EXPECT_EQ(diffOffsets(before, swamp), "106 116 ");
-  EXPECT_EQ(system.writes, 2);
+  EXPECT_EQ(system.writes, 1);  // both words in one write
 }
 
 TEST_F(ExpansionWord, SwampMapIsReportedByItsSecondWordAndChangedToWinter) {
@@ -210,42 +271,42 @@ TEST_F(ExpansionWord, SwampMapIsReportedByItsSecondWordAndChangedToWinter) {
   EXPECT_EQ(diffOffsets(bytes, after), "106 116 ");
 }
 
-// The ERAX word is written first; when the write of the ERA word then fails,
-// the ERAX word is put back, so that the failed change leaves the map as it
-// was. A disk-full failure closes the map, which is opened again for it.
-// Only when the put-back fails too does the map keep the new ERAX word.
-struct SecondWriteCase {
+// Both words go out in one write. When it fails, what the file held is put
+// back through the same handle, so that a failed change leaves the map as
+// it was, however much of the write reached the file; a failing put-back
+// changes nothing of that, and the first failure is the one that counts.
+struct FailedWriteCase {
   const char* name;
   std::map<int, SysError> failing;
-  bool putBack;
+  std::map<int, std::size_t> shortened;
 };
 
-class SecondWriteFails : public TerrainChange,
-                         public ::testing::WithParamInterface<SecondWriteCase> {};
+class FailedWrite : public TerrainChange, public ::testing::WithParamInterface<FailedWriteCase> {};
 
-TEST_P(SecondWriteFails, PutsTheFirstWordBack) {
+TEST_P(FailedWrite, LeavesTheMapAsItWas) {
   const std::string path = copyOfCrisscross(folder);
   std::string before = readFile(path);
   before[106] = 2;
   before[116] = 3;
   folder.write("criss.pud", before);
   system.failingWrites = GetParam().failing;
+  system.shortWrites = GetParam().shortened;
   EXPECT_EQ(change(path, "2"), TrapMessage);
-  std::string expected = before;
-  if (!GetParam().putBack) expected[116] = 1;
-  EXPECT_EQ(diffOffsets(expected, readFile(path)), "");
-  EXPECT_EQ(system.writes, 3);
+  EXPECT_EQ(diffOffsets(before, readFile(path)), "");
+  EXPECT_EQ(system.opens, 2);  // never opened again for the put-back
   EXPECT_FALSE(files.isOpen(MapFile));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Failures, SecondWriteFails,
-    ::testing::Values(SecondWriteCase{"DeviceError", {{2, SysError::DeviceError}}, true},
-                      SecondWriteCase{"DiskFull", {{2, SysError::NoSpace}}, true},
-                      SecondWriteCase{"PutBackFailsToo",
-                                      {{2, SysError::DeviceError}, {3, SysError::DeviceError}},
-                                      false}),
-    [](const ::testing::TestParamInfo<SecondWriteCase>& info) {
+    Failures, FailedWrite,
+    ::testing::Values(FailedWriteCase{"DeviceError", {{1, SysError::DeviceError}}, {}},
+                      FailedWriteCase{"DiskFull", {{1, SysError::NoSpace}}, {}},
+                      FailedWriteCase{"ShortWrite", {}, {{1, 3}}},
+                      FailedWriteCase{"ShortWriteAndPutBackShortToo", {}, {{1, 5}, {2, 2}}},
+                      FailedWriteCase{"PutBackFailsToo",
+                                      {{1, SysError::DeviceError}, {2, SysError::DeviceError}},
+                                      {}}),
+    [](const ::testing::TestParamInfo<FailedWriteCase>& info) {
       return std::string(info.param.name);
     });
 
@@ -267,9 +328,10 @@ INSTANTIATE_TEST_SUITE_P(RealMaps, MapWithoutTheHeader,
 // A map laid out as the expansion's swamp maps are: ERA 2 at 106, then an
 // ERAX header at 108 with its length, and the ERAX word 3 at 116.
 std::string expansionFixture(std::uint32_t length, std::size_t size) {
-  std::string bytes(130, '\0');
-  bytes.replace(0, 4, "TYPE");
+  std::string bytes = mapBytes(130);
   bytes[106] = 2;
+  bytes[107] = 0;
+  bytes[117] = 0;
   bytes.replace(108, 4, "ERAX");
   for (std::size_t i = 0; i < 4; ++i) bytes[112 + i] = static_cast<char>(length >> (8 * i));
   bytes[116] = 3;
@@ -304,9 +366,11 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"EndsAfterTheLengthsSecondByte", expansionFixture(2, 114), "Wasteland.",
                     "106 "},
         FixtureCase{"EndsBeforeTheLengthsLastByte", expansionFixture(2, 115), "Wasteland.", "106 "},
-        // The header is whole but the word lies past the end: it reads as 0,
-        // and the write then grows the file.
-        FixtureCase{"EndsBeforeTheWord", expansionFixture(2, 116), "Forest.", "106 116 "}),
+        // The header is whole but the word is not: no ERAX word, and the
+        // file does not grow.
+        FixtureCase{"EndsBeforeTheWord", expansionFixture(2, 116), "Wasteland.", "106 "},
+        FixtureCase{"EndsInsideTheWord", expansionFixture(2, 117), "Wasteland.", "106 "},
+        FixtureCase{"EndsAfterTheWord", expansionFixture(2, 118), "Swampland.", "106 116 "}),
     [](const ::testing::TestParamInfo<FixtureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "e2e/detached_run.hpp"
 #include "e2e/program_fixture.hpp"
 #include "e2e/unique_fd.hpp"
+#include "support/map_bytes.hpp"
 
 namespace pelmora::e2e {
 namespace {
@@ -266,6 +267,69 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
             "swamp.pud: Winter -> Swampland\n");
   EXPECT_TRUE(readFile(castle) == patched(castleBefore, {{106, 3}}));
   EXPECT_TRUE(readFile(swamp) == swampBefore);
+}
+
+// Only maps are changed, and only as far as the command can vouch for the
+// result: a near-map is no map and keeps its size; a map whose word names no
+// terrain is refused; one that has the terrain already is not written, its
+// time included.
+TEST_F(CommandLine, ChangesOnlyMapsWhoseChangeIsKnown) {
+  using testing::mapBytes;
+  const std::vector<std::pair<std::string, std::string>> nearMaps = {
+      {"war2maq.pud", patched(mapBytes(), {{15, 'Q'}})},
+      {"length15.pud", patched(mapBytes(), {{4, 15}})},
+      {"era4.pud", patched(mapBytes(), {{102, 4}})},
+      {"size17.pud", mapBytes(17)},
+      {"size18.pud", mapBytes(18)},
+      {"size106.pud", mapBytes(106)},
+      {"size107.pud", mapBytes(107)},
+      {"high.pud", patched(mapBytes(), {{106, 1}, {107, 1}})},
+      {"four.pud", patched(mapBytes(), {{106, 4}})},
+  };
+  std::vector<std::string> arguments = {"-t", "winter"};
+  for (const auto& [name, bytes] : nearMaps) {
+    folder.write(name, bytes);
+    arguments.push_back(name);
+  }
+  for (const std::size_t size : {108, 116, 117, 118}) {
+    arguments.push_back(folder.write("map" + std::to_string(size) + ".pud", mapBytes(size)));
+  }
+  const std::string winter = writeMap("winter.pud", "islands.pud", {});
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  fs::last_write_time(winter, longAgo);
+  arguments.push_back("winter.pud");
+
+  const DetachedRun changed = run(arguments);
+  EXPECT_EQ(changed.status, exitedWith(1));
+  std::string out;
+  for (const std::size_t size : {108, 116, 117, 118}) {
+    out += folder.file("map" + std::to_string(size) + ".pud") + ": Forest -> Winter\n";
+  }
+  EXPECT_EQ(changed.out, out + "winter.pud: Winter, unchanged\n");
+  EXPECT_EQ(changed.err,
+            "pelmora: war2maq.pud: not a map file\n"
+            "pelmora: length15.pud: not a map file\n"
+            "pelmora: era4.pud: not a map file\n"
+            "pelmora: size17.pud: not a map file\n"
+            "pelmora: size18.pud: not a map file\n"
+            "pelmora: size106.pud: not a map file\n"
+            "pelmora: size107.pud: not a map file\n"
+            "pelmora: high.pud: terrain word unknown\n"
+            "pelmora: four.pud: terrain word unknown\n");
+  for (const auto& [name, bytes] : nearMaps) {
+    EXPECT_TRUE(readFile(folder.file(name)) == bytes) << name;
+  }
+  for (const std::size_t size : {108, 116, 117, 118}) {
+    EXPECT_TRUE(readFile(folder.file("map" + std::to_string(size) + ".pud")) ==
+                patched(mapBytes(size), {{106, 1}}));
+  }
+  EXPECT_EQ(fs::last_write_time(winter), longAgo);
+
+  // What --list calls a map is what --terrain changes.
+  const DetachedRun listed = run({"-l", "size107.pud", "map108.pud"});
+  EXPECT_EQ(listed.out,
+            "SIZE107.PUD   not a map  size107.pud\n"
+            "MAP108.PUD    Winter     map108.pud\n");
 }
 
 // Watches a folder for anything that writes: a close after a writing open,

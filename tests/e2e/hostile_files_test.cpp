@@ -78,7 +78,7 @@ TEST_F(ProgramTest, SecondRunOnAMapInUseFailsAndChangesNothing) {
 // A map that must grow past the limit on file sizes: the write fails as a
 // full disk does, rather than the limit's signal ending the program.
 TEST_F(ProgramTest, FileSizeLimitFailsTheWriteAsAFullDisk) {
-  const std::string bytes(50, '\x01');
+  const std::string bytes = swampMap();
   const auto map = folder.write("small.pud", bytes);
   start(throughShell(options(), "ulimit -f 0;"));
   openMap("small.pud");
@@ -167,9 +167,9 @@ TEST_F(OnFaultyFiles, ShortReadsStillShowASwampMap) {
   EXPECT_TRUE(map() == bytes);
 }
 
-class SecondWriteFails : public OnFaultyFiles, public ::testing::WithParamInterface<const char*> {};
+class WriteFails : public OnFaultyFiles, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(SecondWriteFails, LeavesTheMapAsItWas) {
+TEST_P(WriteFails, LeavesTheMapAsItWas) {
   const std::string bytes = swampMap();
   mountWith({GetParam()}, bytes);
   start(options());
@@ -181,8 +181,86 @@ TEST_P(SecondWriteFails, LeavesTheMapAsItWas) {
   EXPECT_TRUE(map() == bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, SecondWriteFails,
-                         ::testing::Values("--fail-writes=2:EIO", "--fail-writes=2:ENOSPC"));
+INSTANTIATE_TEST_SUITE_P(Errors, WriteFails,
+                         ::testing::Values("--fail-writes=1:EIO", "--fail-writes=1:ENOSPC"));
+
+// The map as a change to Winter leaves it: both words at once.
+std::string winterOf(std::string bytes) {
+  bytes[106] = 1;
+  bytes[116] = 1;
+  return bytes;
+}
+
+// A signal that would end the program, sent while the change's write waits
+// in the file system, is taken in only once the write is done: the map is
+// never left with one word changed and the other not, whether the signal
+// ends the program by default or through a handler of its own.
+struct HeldWriteCase {
+  const char* name;
+  bool dialogue;
+  int signal;
+};
+
+class SignalWhileTheWriteWaits : public OnFaultyFiles,
+                                 public ::testing::WithParamInterface<HeldWriteCase> {};
+
+TEST_P(SignalWhileTheWriteWaits, LeavesTheMapWhole) {
+  const HeldWriteCase& c = GetParam();
+  const std::string before = swampMap();
+  const std::filesystem::path marker = folder.path() / "held";
+  mountWith({"--hold-writes-at=106", "--hold-marker=" + marker.string()}, before);
+  PtyOptions o = options();
+  if (!c.dialogue) o.arguments = {"--terrain=winter", "MAP.PUD"};
+  start(o);
+  if (c.dialogue) {
+    openMap("map.pud");
+    ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+    session->send("2\r");
+  }
+  ASSERT_TRUE(session->waitFor([&] { return std::filesystem::exists(marker); }, "the held write"));
+  session->kill(c.signal);
+  const auto status = session->waitExit(5000ms);
+  ASSERT_TRUE(status.has_value());
+  if (!c.dialogue) {
+    EXPECT_EQ(*status, killedBy(c.signal));
+  }
+  EXPECT_TRUE(map() == winterOf(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileTheWriteWaits,
+                         ::testing::Values(HeldWriteCase{"DialogueTerminated", true, SIGTERM},
+                                           HeldWriteCase{"DialogueHungUp", true, SIGHUP},
+                                           HeldWriteCase{"DialogueTimerRangOut", true, SIGALRM},
+                                           HeldWriteCase{"DialogueUserSignal", true, SIGUSR1},
+                                           HeldWriteCase{"CommandInterrupted", false, SIGINT},
+                                           HeldWriteCase{"CommandTerminated", false, SIGTERM},
+                                           HeldWriteCase{"CommandHungUp", false, SIGHUP}),
+                         [](const ::testing::TestParamInfo<HeldWriteCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A write that the file system reports as interrupted is made again, and
+// the change goes through whole; a close that the file system refuses (a
+// write error it reports only then) fails the map.
+TEST_F(OnFaultyFiles, InterruptedWriteIsMadeAgain) {
+  const std::string before = swampMap();
+  mountWith({"--fail-writes=1:EINTR"}, before);
+  PtyOptions o = options();
+  o.arguments = {"--terrain=winter", "MAP.PUD"};
+  start(o);
+  EXPECT_EQ(session->waitExit(), exitedWith(0));
+  EXPECT_TRUE(map() == winterOf(before));
+}
+
+TEST_F(OnFaultyFiles, RefusedCloseFailsTheMap) {
+  mountWith({"--fail-close=EIO"}, swampMap());
+  PtyOptions o = options();
+  o.arguments = {"--terrain=winter", "MAP.PUD"};
+  start(o);
+  ASSERT_TRUE(session->waitForText("pelmora: MAP.PUD: Input/output error"));
+  EXPECT_EQ(session->waitExit(), exitedWith(1));
+  EXPECT_EQ(screen().line(1), "pelmora: MAP.PUD: Input/output error");
+}
 
 // A read that waits on a slow file system: the first request to end is
 // answered at once, however long the read would go on waiting.

@@ -8,9 +8,18 @@
 //   --short-reads=N   every read returns at most N bytes, as some network and
 //                     user-space file systems do
 //   --fail-writes=... the K-th write to the mount (counted from 1) fails with
-//                     ERR: EIO, ENOSPC or EROFS
+//                     ERR: EIO, ENOSPC, EROFS or EINTR
 //   --block-reads     a read waits until it is interrupted by a signal in the
 //                     reading process, then fails with EINTR (60 s at most)
+//   --hold-writes-at=OFFSET
+//                     a write that begins at OFFSET is held for 2 s: it fails
+//                     with EINTR when the writing process takes a signal
+//                     meanwhile, and goes through otherwise
+//   --hold-marker=PATH
+//                     the file made when a write is held, for the test to
+//                     know when to send its signal
+//   --fail-close=ERR  every close of a file that was opened for writing
+//                     fails with ERR, as a delayed write error would
 //
 // Files are opened for direct transfer, so that every read and write of the
 // program reaches this file system as it was made, without the page cache
@@ -42,6 +51,9 @@ struct Faults {
   std::size_t shortReads = 0;     // 0: reads are whole
   std::map<int, int> failWrites;  // write number -> errno
   bool blockReads = false;
+  off_t holdWritesAt = -1;
+  std::string holdMarker;
+  int failClose = 0;
 };
 
 Faults faults;
@@ -95,13 +107,38 @@ int fsRead(const char*, char* buffer, std::size_t size, off_t offset, fuse_file_
   return n < 0 ? -errno : static_cast<int>(n);
 }
 
+// The marker is made once the write is held, so that a signal sent after
+// it is seen comes while the write waits.
+int holdWrite() {
+  if (!faults.holdMarker.empty()) {
+    const int fd = ::open(faults.holdMarker.c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd >= 0) ::close(fd);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < until) {
+    if (fuse_interrupted()) return -EINTR;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return 0;
+}
+
 int fsWrite(const char*, const char* bytes, std::size_t size, off_t offset, fuse_file_info* info) {
   const int number = ++writes;
+  if (offset == faults.holdWritesAt) {
+    if (const int held = holdWrite(); held != 0) return held;
+  }
   if (const auto failing = faults.failWrites.find(number); failing != faults.failWrites.end()) {
     return -failing->second;
   }
   const ssize_t n = ::pwrite(static_cast<int>(info->fh), bytes, size, offset);
   return n < 0 ? -errno : static_cast<int>(n);
+}
+
+int fsFlush(const char*, fuse_file_info* info) {
+  // The backing file was opened with the same access as the file here.
+  const int flags = ::fcntl(static_cast<int>(info->fh), F_GETFL);
+  const bool writing = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+  return writing && faults.failClose != 0 ? -faults.failClose : 0;
 }
 
 int fsTruncate(const char* path, off_t size, fuse_file_info*) {
@@ -112,6 +149,7 @@ int errnoNamed(const std::string& name) {
   if (name == "EIO") return EIO;
   if (name == "ENOSPC") return ENOSPC;
   if (name == "EROFS") return EROFS;
+  if (name == "EINTR") return EINTR;
   std::fprintf(stderr, "pelmora_faultfs: unknown error %s\n", name.c_str());
   std::exit(2);
 }
@@ -150,6 +188,12 @@ int main(int argc, char** argv) {
       parseFailWrites(option.substr(14));
     } else if (option == "--block-reads") {
       faults.blockReads = true;
+    } else if (option.rfind("--hold-writes-at=", 0) == 0) {
+      faults.holdWritesAt = std::atoll(option.c_str() + 17);
+    } else if (option.rfind("--hold-marker=", 0) == 0) {
+      faults.holdMarker = option.substr(14);
+    } else if (option.rfind("--fail-close=", 0) == 0) {
+      faults.failClose = errnoNamed(option.substr(13));
     } else {
       std::fprintf(stderr, "pelmora_faultfs: unknown option %s\n", option.c_str());
       return 2;
@@ -164,6 +208,7 @@ int main(int argc, char** argv) {
   operations.read = fsRead;
   operations.write = fsWrite;
   operations.truncate = fsTruncate;
+  operations.flush = fsFlush;
 
   // Foreground, so that the test that started it can end it; several
   // threads, so that an interrupt is taken in while a read waits.

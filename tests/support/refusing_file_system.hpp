@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -27,6 +28,8 @@ class RefusingFileSystem : public HostFileSystem {
   int refusedClose = 0;
   // Writes that fail, by their number counted from 1, and how.
   std::map<int, SysError> failingWrites;
+  // Writes that put only so many of their bytes into the file, by number.
+  std::map<int, std::size_t> shortWrites;
 
   std::function<void()> onOpen;
 
@@ -46,6 +49,9 @@ class RefusingFileSystem : public HostFileSystem {
     ++writes;
     if (const auto failing = failingWrites.find(writes); failing != failingWrites.end()) {
       return TransferResult{failing->second, 0};
+    }
+    if (const auto cut = shortWrites.find(writes); cut != shortWrites.end()) {
+      count = std::min(count, cut->second);
     }
     return HostFileSystem::writeAt(handle, offset, bytes, count);
   }

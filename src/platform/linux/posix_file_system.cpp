@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,7 +134,7 @@ OpenResult PosixFileSystem::open(const std::string& path, Access access) {
   // the only status the open set (the access mode is no status), so no
   // status at all is what is left, and there is nothing to ask first.
   ::fcntl(fd, F_SETFL, 0);
-  return OpenResult{SysError::None, fd, known && S_ISCHR(st.st_mode)};
+  return OpenResult{SysError::None, fd, known && S_ISCHR(st.st_mode), known && S_ISREG(st.st_mode)};
 }
 
 SysError PosixFileSystem::close(FileHandle handle) {
@@ -149,6 +150,22 @@ SysError PosixFileSystem::lockExclusive(FileHandle handle) {
   if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return SysError::None;
   if (errno == EWOULDBLOCK) return SysError::SharingViolation;
   return SysError::None;
+}
+
+// Every signal is held but the faults that the program's own steps raise,
+// which cannot wait: a kill, a hang-up, a Ctrl-C or a timer that comes
+// meanwhile is taken in right after the step, by whatever handles it then.
+void PosixFileSystem::withEndsHeld(const std::function<void()>& step) {
+  sigset_t held;
+  sigfillset(&held);
+  for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS}) sigdelset(&held, fault);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &held, &before);
+  struct Release {
+    const sigset_t& mask;
+    ~Release() { sigprocmask(SIG_SETMASK, &mask, nullptr); }
+  } release{before};
+  step();
 }
 
 // Character devices on this system carry bytes unchanged already, but for

@@ -26,6 +26,7 @@ class PosixFileSystem : public FileSystem {
                         std::size_t count) override;
   TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
                          std::size_t count) override;
+  void withEndsHeld(const std::function<void()>& step) override;
   HostDrives drives() override;
   bool entryExists(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override;

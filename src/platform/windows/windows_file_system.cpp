@@ -102,7 +102,7 @@ OpenResult WindowsFileSystem::open(const std::string& path, Access access) {
     CloseHandle(handle);
     return OpenResult{SysError::AccessDenied, NoFileHandle};
   }
-  return OpenResult{SysError::None, handle, type == FILE_TYPE_CHAR};
+  return OpenResult{SysError::None, handle, type == FILE_TYPE_CHAR, type == FILE_TYPE_DISK};
 }
 
 SysError WindowsFileSystem::close(FileHandle handle) {
