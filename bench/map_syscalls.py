@@ -18,11 +18,11 @@ LINE = re.compile(r"^\d+\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?)")
 NAME = "map.pud"
 
 CASES = [
-    # label, map, invalid first reply, terrain screens, expected writes (offset, byte)
-    ("ordinary map (farscape.pud, ERA only)", "farscape.pud", None, 1, [(106, 2)]),
-    ("ordinary map, one invalid reply first", "farscape.pud", b"9", 2, [(106, 2)]),
+    # label, map, invalid first reply, terrain screens, expected writes (offset, bytes)
+    ("ordinary map (farscape.pud, ERA only)", "farscape.pud", None, 1, [(106, 1)]),
+    ("ordinary map, one invalid reply first", "farscape.pud", b"9", 2, [(106, 1)]),
     ("swamp-capable map (crisscross.pud, ERA and ERAX)", "crisscross.pud", None, 1,
-     [(116, 2), (106, 2)]),
+     [(106, 11)]),
 ]
 
 
@@ -101,12 +101,14 @@ def _problems(calls, tally, writes, screens, expected):
         found.append(f"{tally['open']} opens, not 2")
     if tally["close"] != 2:
         found.append(f"{tally['close']} closes, not 2")
-    if tally["pread"] != screens:
-        found.append(f"{tally['pread']} positioned reads for {screens} terrain screens")
-    wanted = [(offset, 1) for offset, _ in expected]
-    if writes != wanted:
+    # Each terrain screen reads the map, and the change reads it once more
+    # right before its write, to write what the map holds then.
+    if tally["pread"] != screens + 1:
+        found.append(f"{tally['pread']} positioned reads for {screens} terrain screens "
+                     "and the change")
+    if writes != expected:
         found.append(f"positioned writes {writes} "
-                     f"(offset, bytes), not {wanted}")
+                     f"(offset, bytes), not {expected}")
     if tally["status"] > tally["open"]:
         found.append(f"{tally['status']} status queries (fstat) for {tally['open']} opens: "
                      "one per open asks whether the file is a character device, "
@@ -137,7 +139,7 @@ def figure(program, maps_dir, folder):
             found.append(f"the program ended with status {code}")
         problems += [f"{label}: {p}" for p in found]
         rows.append([label, tally["open"], tally["status"], tally["mode"], tally["hold"],
-                     f"{tally['pread']} / {screens}",
+                     f"{tally['pread']} / {screens + 1}",
                      ", ".join(f"{n} byte at {o}" for o, n in writes), tally["close"],
                      tally["other"], directories, "as expected" if not found else "missed"])
         listings.append((f"{label}:", [f"{n}({a.replace(folder, '<folder>')}) = {r}"
@@ -146,25 +148,27 @@ def figure(program, maps_dir, folder):
     fig = Figure("System calls on the map file during a change",
                  "exactly the opens (each with the one status query that tells a character "
                  "device and the one file-mode call that makes it wait again), the one hold "
-                 "on the map, one positioned read per terrain screen, the one positioned "
-                 "write of one byte (two on a swamp-capable map) and the closes; nothing more",
+                 "on the map, one positioned read per terrain screen and one more for the "
+                 "change, the one positioned write (one byte, or both words and what lies "
+                 "between them on a swamp-capable map) and the closes; nothing more",
                  not problems)
-    needed = 2 + 1 + 1 + 2  # the ordinary case: opens, read, write, closes
+    needed = 2 + 2 + 1 + 2  # the ordinary case: opens, reads, write, closes
     fig.ratio("calls on the ordinary map / the calls the change needs", totals[0] / needed,
-              f"{totals[0]} / {needed} (2 opens, 1 read, 1 write, 2 closes)")
+              f"{totals[0]} / {needed} (2 opens, 2 reads, 1 write, 2 closes)")
     guarded = needed + 2 + 4 + 1  # a device question and two mode calls per open, one hold
     fig.ratio("calls on the ordinary map / the same with the questions and the hold",
               totals[0] / guarded, f"{totals[0]} / {guarded}")
-    fig.table(["case", "opens", "fstat", "fcntl", "flock", "preads / screens", "pwrites",
+    fig.table(["case", "opens", "fstat", "fcntl", "flock", "preads / screens + 1", "pwrites",
                "closes", "other",
                "directories read for the name", "verdict"], rows)
     for caption, lines in listings:
         fig.listing(caption, lines)
     fig.note("A name that exists as typed is found with one status query; a folder is "
              "read only where the name must be matched in it. Those reads touch no "
-             "descriptor of the map and are counted apart. The read of each terrain screen is 12 bytes at "
-             "offset 106: the terrain word, the next section's header and the word after "
-             "it, enough to tell a map that carries the expansion's terrain word.")
+             "descriptor of the map and are counted apart. Each read is the map's first 118 "
+             "bytes: its TYPE section and the ERA header, which tell a map from anything "
+             "else, the terrain word, and the next section's header and the word after it, "
+             "which tell a map that carries the expansion's terrain word.")
     for p in problems:
         fig.reason(p)
     return fig
