@@ -140,7 +140,7 @@ def figure(program, maps_dir, folder):
         problems += [f"{label}: {p}" for p in found]
         rows.append([label, tally["open"], tally["status"], tally["mode"], tally["hold"],
                      f"{tally['pread']} / {screens + 1}",
-                     ", ".join(f"{n} byte at {o}" for o, n in writes), tally["close"],
+                     ", ".join(f"{n} byte{'s' if n != 1 else ''} at {o}" for o, n in writes), tally["close"],
                      tally["other"], directories, "as expected" if not found else "missed"])
         listings.append((f"{label}:", [f"{n}({a.replace(folder, '<folder>')}) = {r}"
                                        for n, a, r in calls]))
