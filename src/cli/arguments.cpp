@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/shown_name.hpp"
 #include "cli/terrain_argument.hpp"
 
 namespace pelmora {
@@ -45,6 +46,11 @@ class Reader {
       if (next_ == arguments_.size()) return usage("option '--terrain' requires an argument");
       return terrain(arguments_[next_++]);
     }
+    if (name == "zero") {
+      if (attached) return usage("option '--zero' doesn't allow an argument");
+      command_.zero = true;
+      return;
+    }
     const std::optional<Action> flag = flagNamed(name);
     if (!flag) return usage("unrecognized option '--" + std::string(name) + "'");
     if (attached) return usage("option '--" + std::string(name) + "' doesn't allow an argument");
@@ -60,6 +66,10 @@ class Reader {
         if (i + 1 < letters.size()) return terrain(letters.substr(i + 1));
         if (next_ == arguments_.size()) return usage("option requires an argument -- 't'");
         return terrain(arguments_[next_++]);
+      }
+      if (letter == 'z') {
+        command_.zero = true;
+        continue;
       }
       const std::optional<Action> flag = flagLettered(letter);
       if (!flag) return usage(std::string("invalid option -- '") + letter + "'");
@@ -99,7 +109,7 @@ class Reader {
   void terrain(std::string_view type) {
     const std::optional<TerrainType> chosen = terrainArgument(type);
     if (!chosen) {
-      return usage("invalid terrain type '" + std::string(type) +
+      return usage("invalid terrain type '" + shownName(type) +
                    "': use forest, winter, wasteland, swampland or 1 to 4");
     }
     // A write command that names two terrains asks for nothing clear.

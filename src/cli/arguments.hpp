@@ -14,6 +14,7 @@ struct Command {
   Action action = Action::UsageError;
   TerrainType terrain = TerrainType::Forest;  // for Action::ChangeTerrain
   std::vector<std::string> paths;             // host paths, in the order given
+  bool zero = false;                          // records end in NUL, names as they are
   std::string problem;                        // for Action::UsageError
 };
 

@@ -14,8 +14,8 @@ constexpr std::string_view Version = "pelmora 1.0\n";
 
 constexpr std::string_view Usage =
     "Usage: pelmora\n"
-    "       pelmora --list [PATH...]\n"
-    "       pelmora --terrain=TYPE PATH...\n"
+    "       pelmora --list [--zero] [PATH...]\n"
+    "       pelmora --terrain=TYPE [--zero] PATH...\n"
     "       pelmora --help | --version\n";
 
 constexpr std::string_view Help =
@@ -28,11 +28,15 @@ constexpr std::string_view Help =
     "  -t, --terrain=TYPE    change each PATH to TYPE: forest, winter,\n"
     "                        wasteland or swampland, or 1 to 4 as in the\n"
     "                        dialogue's terrain list\n"
+    "  -z, --zero            end each line of output with NUL, not newline,\n"
+    "                        and show names as they are\n"
     "  -h, --help            show this help\n"
     "  -V, --version         show the version\n"
     "\n"
     "The DOS name is what to type at the dialogue's name prompt when it is\n"
-    "started in the map's folder.\n"
+    "started in the map's folder. A name holding control characters or\n"
+    "bytes that are no UTF-8 is shown quoted, as a shell takes it back\n"
+    "('z'$'\\r''.pud'); error lines always show names so.\n"
     "\n"
     "Exit status: 0 if every PATH was done, 1 if any failed, 2 for a usage\n"
     "error.\n";
@@ -46,9 +50,13 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
       out << Version;
       return AllDone;
     case Action::List:
-      return listMaps(command.paths, files, out, err) ? AllDone : SomeFailed;
+      return listMaps(command.paths, files, out, err, RecordStyle{command.zero}) ? AllDone
+                                                                                 : SomeFailed;
     case Action::ChangeTerrain:
-      return changeTerrain(command.paths, command.terrain, files, out, err) ? AllDone : SomeFailed;
+      return changeTerrain(command.paths, command.terrain, files, out, err,
+                           RecordStyle{command.zero})
+                 ? AllDone
+                 : SomeFailed;
     case Action::UsageError:
       break;
   }

@@ -48,8 +48,8 @@ std::string joined(const std::string& folder, const std::string& name) {
 
 class Lister {
  public:
-  Lister(FileSystem& files, TextOutput& out, TextOutput& err)
-      : files_(files), out_(out), err_(err) {}
+  Lister(FileSystem& files, TextOutput& out, TextOutput& err, RecordStyle style)
+      : files_(files), out_(out), err_(err), style_(style) {}
 
   bool list(const std::vector<std::string>& paths) {
     if (paths.empty()) {
@@ -140,12 +140,13 @@ class Lister {
   // spelling of it, which is what the dialogue's prompt takes.
   void printLine(const std::string& dosName, std::string_view terrain, const std::string& path) {
     out_ << cp437ToUtf8(padded(dosName, DosNameWidth)) << "  "
-         << padded(std::string(terrain), TerrainWidth) << "  " << path << '\n';
+         << padded(std::string(terrain), TerrainWidth) << "  " << style_.name(path) << style_.end();
   }
 
   FileSystem& files_;
   TextOutput& out_;
   TextOutput& err_;
+  RecordStyle style_;
   std::map<std::string, std::vector<DosNamedEntry>> named_;
   bool allRead_ = true;
 };
@@ -153,8 +154,8 @@ class Lister {
 }  // namespace
 
 bool listMaps(const std::vector<std::string>& paths, FileSystem& files, TextOutput& out,
-              TextOutput& err) {
-  return Lister(files, out, err).list(paths);
+              TextOutput& err, RecordStyle style) {
+  return Lister(files, out, err, style).list(paths);
 }
 
 }  // namespace pelmora

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/shown_name.hpp"
 #include "platform/file_system.hpp"
 #include "platform/text_output.hpp"
 
@@ -14,6 +15,6 @@ namespace pelmora {
 // ever opened for reading. A path that cannot be read gets a line on `err`.
 // Returns whether every path could be read.
 bool listMaps(const std::vector<std::string>& paths, FileSystem& files, TextOutput& out,
-              TextOutput& err);
+              TextOutput& err, RecordStyle style = {});
 
 }  // namespace pelmora

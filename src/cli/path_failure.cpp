@@ -1,5 +1,7 @@
 #include "cli/path_failure.hpp"
 
+#include "cli/shown_name.hpp"
+
 namespace pelmora {
 
 PathFailure::PathFailure(SysError error) : std::runtime_error(reasonFor(error)) {}
@@ -39,7 +41,7 @@ std::string reasonFor(SysError error) {
 void reportFailure(TextOutput& err, std::string_view path, const PathFailure& failure) {
   // One write for the line, so that it is not torn among the lines of others
   // writing to the same place.
-  err << "pelmora: " + std::string(path) + ": " + failure.what() + '\n';
+  err << "pelmora: " + shownName(path) + ": " + failure.what() + '\n';
 }
 
 }  // namespace pelmora

@@ -47,27 +47,30 @@ HostFile openForChange(FileSystem& files, const std::string& path) {
   }
 }
 
-void changeOne(const std::string& path, TerrainType type, FileSystem& files, TextOutput& out) {
+void changeOne(const std::string& path, TerrainType type, FileSystem& files, TextOutput& out,
+               RecordStyle style) {
   if (!isRegularFile(files, path)) throw PathFailure(NotAMapFile);
   HostFile file = openForChange(files, path);
   file.lock();
   const TerrainChange change = changeMapTerrain(file, type, CommandRules);
   file.close();
+  out << style.name(path) << ": ";
   if (change.written) {
-    out << path << ": " << terrainName(change.before.word) << " -> " << nameOf(type) << '\n';
+    out << terrainName(change.before.word) << " -> " << nameOf(type);
   } else {
-    out << path << ": " << nameOf(type) << ", unchanged\n";
+    out << nameOf(type) << ", unchanged";
   }
+  out << style.end();
 }
 
 }  // namespace
 
 bool changeTerrain(const std::vector<std::string>& paths, TerrainType type, FileSystem& files,
-                   TextOutput& out, TextOutput& err) {
+                   TextOutput& out, TextOutput& err, RecordStyle style) {
   bool allDone = true;
   for (const std::string& path : paths) {
     try {
-      changeOne(path, type, files, out);
+      changeOne(path, type, files, out, style);
     } catch (const PathFailure& failure) {
       reportFailure(err, path, failure);
       allDone = false;

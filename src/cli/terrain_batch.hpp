@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/shown_name.hpp"
 #include "dialogue/terrain_type.hpp"
 #include "platform/file_system.hpp"
 #include "platform/text_output.hpp"
@@ -14,6 +15,6 @@ namespace pelmora {
 // `out`; each path refused or failed is left as it was and gets a line on
 // `err`. Returns whether every path was changed.
 bool changeTerrain(const std::vector<std::string>& paths, TerrainType type, FileSystem& files,
-                   TextOutput& out, TextOutput& err);
+                   TextOutput& out, TextOutput& err, RecordStyle style = {});
 
 }  // namespace pelmora

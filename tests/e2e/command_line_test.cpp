@@ -26,8 +26,8 @@ using testing::readFile;
 
 const std::string Usage =
     "Usage: pelmora\n"
-    "       pelmora --list [PATH...]\n"
-    "       pelmora --terrain=TYPE PATH...\n"
+    "       pelmora --list [--zero] [PATH...]\n"
+    "       pelmora --terrain=TYPE [--zero] PATH...\n"
     "       pelmora --help | --version\n";
 
 // The file's bytes with some of them replaced.
@@ -330,6 +330,51 @@ TEST_F(CommandLine, ChangesOnlyMapsWhoseChangeIsKnown) {
   EXPECT_EQ(listed.out,
             "SIZE107.PUD   not a map  size107.pud\n"
             "MAP108.PUD    Winter     map108.pud\n");
+}
+
+// Names are made by whoever made the files. On a terminal, a name that the
+// terminal would act on is shown quoted, and nothing it holds reaches any
+// cell but its own: the screen holds the listing's lines and nothing else.
+// Error lines quote it too; --zero gives every name as it is.
+TEST_F(CommandLine, HostileNamesChangeNoCellButTheirOwn) {
+  copyMap("farscape.pud", "real.pud");
+  const std::vector<std::pair<std::string, std::string>> hostile = {
+      {"z\r\x1b[2K\x1b[A\x1b[2KREAL.PUD      Swampland  real.pud",
+       "'z'$'\\r\\e''[2K'$'\\e''[A'$'\\e''[2KREAL.PUD      Swampland  real.pud'"},
+      {"a\x1b]2;PWNED\a.pud", "'a'$'\\e'']2;PWNED'$'\\a''.pud'"},
+      {"b\nFAKE.PUD      Winter     fake.pud", "'b'$'\\n''FAKE.PUD      Winter     fake.pud'"},
+      {"c\xc2\x9b"
+       "2J\x7f\xff.pud",
+       "'c'$'\\xC2\\x9B''2J'$'\\x7F\\xFF''.pud'"},
+  };
+  for (const auto& [name, shown] : hostile) folder.write(name, "x");
+
+  PtyOptions o = options();
+  o.columns = 132;  // every line whole on its row
+  o.arguments = {"-l", "real.pud"};
+  for (const auto& [name, shown] : hostile) o.arguments.push_back(name);
+  start(o);
+  EXPECT_EQ(session->waitExit(), exitedWith(0));
+  EXPECT_EQ(screen().line(1), "REAL.PUD      Forest     real.pud");
+  for (std::size_t i = 0; i < hostile.size(); ++i) {
+    const std::string line = screen().line(static_cast<int>(i) + 2);
+    EXPECT_TRUE(line.ends_with("  not a map  " + hostile[i].second)) << screen().dump();
+  }
+  for (int row = static_cast<int>(hostile.size()) + 2; row <= 25; ++row) {
+    EXPECT_EQ(screen().line(row), "") << "row " << row;
+  }
+
+  std::vector<std::string> changes = {"-t", "winter"};
+  for (const auto& [name, shown] : hostile) changes.push_back(name);
+  const DetachedRun refused = run(changes);
+  std::string expected;
+  for (const auto& [name, shown] : hostile) expected += "pelmora: " + shown + ": not a map file\n";
+  EXPECT_EQ(refused.err, expected);
+
+  std::vector<std::string> zero = {"--list", "--zero", "real.pud", hostile[2].first};
+  const DetachedRun records = run(zero);
+  EXPECT_EQ(records.out, std::string("REAL.PUD      Forest     real.pud") + '\0' +
+                             "B_FAKE~1.PUD  not a map  " + hostile[2].first + '\0');
 }
 
 // Watches a folder for anything that writes: a close after a writing open,
