@@ -25,6 +25,14 @@ std::string realMap(const std::string& name) {
   return readFile(std::string(PELMORA_MAPS_DIR) + "/" + name);
 }
 
+// As the expansion's editor writes swamp maps: ERA Wasteland, ERAX Swampland.
+std::string swampMap() {
+  std::string bytes = realMap("crisscross.pud");
+  bytes[106] = 2;
+  bytes[116] = 3;
+  return bytes;
+}
+
 // The ERA and ERAX words of a map with both.
 std::string wordsOf(const std::string& bytes) {
   return std::to_string(bytes[106]) + "," + std::to_string(bytes[116]);
@@ -44,16 +52,19 @@ class WholeChange : public ProgramTest {
     o.workingDirectory = folder.path();
     return runDetached(PELMORA_PROGRAM, o);
   }
+
+  // The dialogue started on MAP.PUD, which it now holds.
+  void dialogueAtTheTerrainPrompt() {
+    start();
+    openMap("map.pud");
+    ASSERT_TRUE(waitForPrompt(TerrainPrompt));
+  }
 };
 
 TEST_F(WholeChange, ACommandLeavesAMapThatTheDialogueHolds) {
-  std::string swamp = realMap("crisscross.pud");
-  swamp[106] = 2;
-  swamp[116] = 3;
+  const std::string swamp = swampMap();
   const std::string map = folder.write("MAP.PUD", swamp);
-  start();
-  openMap("map.pud");
-  ASSERT_TRUE(waitForPrompt(TerrainPrompt));
+  ASSERT_NO_FATAL_FAILURE(dialogueAtTheTerrainPrompt());
 
   const DetachedRun refused = command({"--terrain=winter", "MAP.PUD"});
   EXPECT_EQ(refused.status, exitedWith(1));
@@ -104,13 +115,9 @@ TEST_F(WholeChange, TwoBatchesAtOnceNeverMixTheirWords) {
 // map's width) is left alone. Replaced by something that is no map at all:
 // nothing is written.
 TEST_F(WholeChange, AMapReplacedWhileThePromptWaitsIsJudgedAnew) {
-  std::string swamp = realMap("crisscross.pud");
-  swamp[106] = 2;
-  swamp[116] = 3;
+  const std::string swamp = swampMap();
   const std::string map = folder.write("MAP.PUD", swamp);
-  start();
-  openMap("map.pud");
-  ASSERT_TRUE(waitForPrompt(TerrainPrompt));
+  ASSERT_NO_FATAL_FAILURE(dialogueAtTheTerrainPrompt());
   const std::string forest = realMap("farscape.pud");
   replaceInPlace(map, forest);
   session->send("2\r");
@@ -123,9 +130,7 @@ TEST_F(WholeChange, AMapReplacedWhileThePromptWaitsIsJudgedAnew) {
 
 TEST_F(WholeChange, AMapReplacedByNoMapIsNotWritten) {
   const std::string map = folder.write("MAP.PUD", realMap("farscape.pud"));
-  start();
-  openMap("map.pud");
-  ASSERT_TRUE(waitForPrompt(TerrainPrompt));
+  ASSERT_NO_FATAL_FAILURE(dialogueAtTheTerrainPrompt());
   replaceInPlace(map, "hello notes\n");
   session->send("2\r");
   ASSERT_TRUE(session->waitForText("An error has occured.  Please consult PELMORA.TXT for more"));
