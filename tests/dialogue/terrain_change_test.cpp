@@ -23,12 +23,13 @@ std::string mapWithWord(std::uint8_t low, std::uint8_t high, std::size_t size = 
 
 class TerrainChange : public testing::DialogueTest {
  protected:
-  // Chooses a terrain for the map at `path` and returns the screen at the end.
-  std::string change(const std::string& path, std::string_view terrainReply) {
+  // Chooses a terrain for the map at `path` and returns the screen at the
+  // end, which comes with `status`: 0 for a change, 1 after the error trap.
+  std::string change(const std::string& path, std::string_view terrainReply, int status = 0) {
     answer("1");
     answer(path);
     answer(terrainReply);
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), status);
     return screen();
   }
 };
@@ -126,7 +127,7 @@ TEST_F(TerrainChange, MissingFileShowsOnlyTheTrapMessageAndCreatesNothing) {
   const std::string path = folder.file("missing.pud");
   answer("1");
   answer(path);
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(screen(), TrapMessage);
   EXPECT_EQ(fake.display.cursorLine(), 3);
   EXPECT_FALSE(std::filesystem::exists(path));
@@ -136,7 +137,7 @@ TEST_F(TerrainChange, MissingFileShowsOnlyTheTrapMessageAndCreatesNothing) {
 TEST_F(TerrainChange, EmptyFileNameEndsTheSameWay) {
   answer("1");
   answer("   ");
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(screen(), TrapMessage);
 }
 
@@ -147,7 +148,7 @@ TEST_F(TerrainChange, UnwritableFileFailsAtTheWriteAndStaysUnchanged) {
   answer("1");
   answer(path);
   answer("4");
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(screen(), TrapMessage);
   EXPECT_EQ(readFile(path), before);
   EXPECT_EQ(system.reads, 1);
@@ -163,7 +164,7 @@ TEST_F(TerrainChange, CloseThatFailsAfterTheWriteReachesTheTrap) {
   answer("1");
   answer(path);
   answer("2");
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(screen(), TrapMessage);
   EXPECT_EQ(system.closes, 2);
   EXPECT_EQ(readFile(path)[106], '\x01');
@@ -230,7 +231,7 @@ TEST_P(SecondWriteFails, PutsTheFirstWordBack) {
   before[116] = 3;
   folder.write("criss.pud", before);
   system.failingWrites = GetParam().failing;
-  EXPECT_EQ(change(path, "2"), TrapMessage);
+  EXPECT_EQ(change(path, "2", 1), TrapMessage);
   std::string expected = before;
   if (!GetParam().putBack) expected[116] = 1;
   EXPECT_EQ(diffOffsets(expected, readFile(path)), "");

@@ -3,12 +3,14 @@
 // never show can be made for real.
 //
 //   pelmora_faultfs BACKING MOUNTPOINT [--short-reads=N] [--fail-writes=K:ERR,...]
-//                   [--block-reads]
+//                   [--fail-closes=K:ERR,...] [--block-reads]
 //
 //   --short-reads=N   every read returns at most N bytes, as some network and
 //                     user-space file systems do
 //   --fail-writes=... the K-th write to the mount (counted from 1) fails with
 //                     ERR: EIO, ENOSPC or EROFS
+//   --fail-closes=... the same for the K-th close, as a network file system
+//                     reports a write it could not make late, at the close
 //   --block-reads     a read waits until it is interrupted by a signal in the
 //                     reading process, then fails with EINTR (60 s at most)
 //
@@ -41,11 +43,13 @@ struct Faults {
   std::string backing;
   std::size_t shortReads = 0;     // 0: reads are whole
   std::map<int, int> failWrites;  // write number -> errno
+  std::map<int, int> failCloses;  // close number -> errno
   bool blockReads = false;
 };
 
 Faults faults;
 std::atomic<int> writes{0};
+std::atomic<int> closes{0};
 
 std::string backingPath(const char* path) {
   return faults.backing + path;
@@ -72,6 +76,14 @@ int fsOpen(const char* path, fuse_file_info* info) {
   info->fh = static_cast<std::uint64_t>(fd);
   info->direct_io = 1;
   return 0;
+}
+
+// Called at every close of a descriptor of the file, which fails with what
+// this returns.
+int fsFlush(const char*, fuse_file_info*) {
+  const int number = ++closes;
+  const auto failing = faults.failCloses.find(number);
+  return failing != faults.failCloses.end() ? -failing->second : 0;
 }
 
 int fsRelease(const char*, fuse_file_info* info) {
@@ -116,8 +128,8 @@ int errnoNamed(const std::string& name) {
   std::exit(2);
 }
 
-// "2:EIO,3:ENOSPC"
-void parseFailWrites(const std::string& list) {
+// "2:EIO,3:ENOSPC", for `option`
+void parseFailures(const std::string& option, const std::string& list, std::map<int, int>& into) {
   std::size_t start = 0;
   while (start < list.size()) {
     std::size_t end = list.find(',', start);
@@ -125,11 +137,10 @@ void parseFailWrites(const std::string& list) {
     const std::string item = list.substr(start, end - start);
     const std::size_t colon = item.find(':');
     if (colon == std::string::npos) {
-      std::fprintf(stderr, "pelmora_faultfs: bad --fail-writes item %s\n", item.c_str());
+      std::fprintf(stderr, "pelmora_faultfs: bad %s item %s\n", option.c_str(), item.c_str());
       std::exit(2);
     }
-    faults.failWrites[std::atoi(item.substr(0, colon).c_str())] =
-        errnoNamed(item.substr(colon + 1));
+    into[std::atoi(item.substr(0, colon).c_str())] = errnoNamed(item.substr(colon + 1));
     start = end + 1;
   }
 }
@@ -147,7 +158,9 @@ int main(int argc, char** argv) {
     if (option.rfind("--short-reads=", 0) == 0) {
       faults.shortReads = static_cast<std::size_t>(std::atoi(option.c_str() + 14));
     } else if (option.rfind("--fail-writes=", 0) == 0) {
-      parseFailWrites(option.substr(14));
+      parseFailures("--fail-writes", option.substr(14), faults.failWrites);
+    } else if (option.rfind("--fail-closes=", 0) == 0) {
+      parseFailures("--fail-closes", option.substr(14), faults.failCloses);
     } else if (option == "--block-reads") {
       faults.blockReads = true;
     } else {
@@ -160,6 +173,7 @@ int main(int argc, char** argv) {
   operations.getattr = fsGetattr;
   operations.readdir = fsReaddir;
   operations.open = fsOpen;
+  operations.flush = fsFlush;
   operations.release = fsRelease;
   operations.read = fsRead;
   operations.write = fsWrite;
