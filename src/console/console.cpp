@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/exit_status.hpp"
 #include "console/input_sources.hpp"
 #include "console/line_editor.hpp"
 #include "console/pause_ticks.hpp"
@@ -213,6 +214,17 @@ void Console::endOnRequest(const EndRequest& request) {
   endProgram(EndReason::Break);
 }
 
+void Console::endAfterTrappedFailure() {
+  trappedFailure_ = true;
+  endProgram(EndReason::Normal);
+}
+
+int Console::exitStatus(EndReason reason) const {
+  if (reason == EndReason::Failure || trappedFailure_) return EndedFailed;
+  if (reason == EndReason::Break) return EndedBroken;
+  return EndedDone;
+}
+
 void Console::endProgram(EndReason reason, std::string_view failure) {
   ending_ = true;
   if (reason == EndReason::Break) {
@@ -234,7 +246,7 @@ void Console::endProgram(EndReason reason, std::string_view failure) {
   presentBeforeWait();
   platform_.display.restore();
   platform_.keyboard.restore();
-  platform_.process.exit(0);
+  platform_.process.exit(exitStatus(reason));
   std::abort();  // exit() never comes back; this keeps the promise if it did
 }
 

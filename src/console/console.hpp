@@ -29,9 +29,13 @@ class Console {
   void pause(std::int32_t seconds);
   // Blocks until a reply is accepted; a refused one is asked for again.
   std::string readReply(std::string_view prompt, PromptForm form);
-  // Runs the end steps, restores the console and ends the process with
-  // status 0. `failure` describes the failure of EndReason::Failure.
+  // Runs the end steps, restores the console and ends the process with the
+  // status of `reason` (exit_status.hpp). `failure` describes the failure of
+  // EndReason::Failure.
   [[noreturn]] void endProgram(EndReason reason, std::string_view failure = {});
+  // The end after a failure that the error trap has shown: on the screen a
+  // normal end, whose exit status still tells a script that the run failed.
+  [[noreturn]] void endAfterTrappedFailure();
   // Ends the program when it was asked to from outside: as the break key
   // does, without waiting for a key, and after a hang-up without sending
   // anything more to the terminal.
@@ -54,6 +58,7 @@ class Console {
   void runEndSteps(EndReason& reason);
   void waitForKeyToEnd();
   void takeEndRequest(const EndRequest& request);
+  int exitStatus(EndReason reason) const;
   void present();
   void presentBeforeWait();
 
@@ -65,6 +70,7 @@ class Console {
   bool ending_ = false;
   bool keyWaitWanted_ = true;
   bool endedOnRequest_ = false;
+  bool trappedFailure_ = false;
   std::vector<std::function<void()>> endSteps_;
 };
 

@@ -15,7 +15,7 @@ void ErrorTrap::handle(const RunTimeFailure& failure) {
     console_.endProgram(EndReason::Failure, describe(during.kind()));
   }
   handling_ = false;
-  console_.endProgram(EndReason::Normal);
+  console_.endAfterTrappedFailure();
 }
 
 }  // namespace pelmora

@@ -41,7 +41,7 @@ TEST_F(EndProgram, BreakWritesBreakAndWaitsForAKeyOnTheConsole) {
   fake.keyboard.press(Key::Char('q'), 0);            // typed ahead: discarded
   fake.keyboard.press(Key::Char('x'), 100'000'000);  // during the delay: discarded
   fake.keyboard.press(Key::Char('y'), 2'000'000'000);
-  EXPECT_EQ(end(EndReason::Break), 0);
+  EXPECT_EQ(end(EndReason::Break), 130);
   EXPECT_EQ(fake.display.text(),
             "What is your choice? 1*Break*\n"
             "Hit any key to return to system");
@@ -53,7 +53,7 @@ TEST_F(EndProgram, BreakWritesBreakAndWaitsForAKeyOnTheConsole) {
 TEST_F(EndProgram, FailureReportLine) {
   console.printLine("before");
   fake.keyboard.press(Key::Char(' '), 1'000'000'000);
-  EXPECT_EQ(end(EndReason::Failure, "File not found"), 0);
+  EXPECT_EQ(end(EndReason::Failure, "File not found"), 1);
   EXPECT_EQ(fake.display.line(2), "");
   EXPECT_EQ(fake.display.line(3), "File not found in module PELMORA  at address 0000:0000");
   EXPECT_EQ(fake.display.line(5), "Hit any key to return to system");
@@ -64,9 +64,23 @@ TEST_F(EndProgram, FailingEndStepTurnsTheEndIntoAFailureEndAndTheRestStillRun) {
   console.addEndStep([] { throw RunTimeFailure(FailureKind::DeviceIoError); });
   console.addEndStep([&] { laterRan = true; });
   fake.keyboard.press(Key::Char(' '), 1'000'000'000);
-  EXPECT_EQ(end(EndReason::Normal), 0);
+  EXPECT_EQ(end(EndReason::Normal), 1);
   EXPECT_TRUE(laterRan);
   EXPECT_EQ(fake.display.line(2), "Device I/O error in module PELMORA  at address 0000:0000");
+}
+
+// The error trap's end looks like the normal end: no report and no key
+// wait; only its status tells of the failure.
+TEST_F(EndProgram, TrappedFailureEndsAsTheNormalEndWithStatusOne) {
+  console.printLine("the trap's message");
+  try {
+    console.endAfterTrappedFailure();
+  } catch (const ProcessExit& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+  EXPECT_EQ(fake.display.text(), "the trap's message");
+  EXPECT_TRUE(fake.display.restored());
+  EXPECT_TRUE(fake.keyboard.restored());
 }
 
 TEST_F(EndProgram, KeyLabelLineIsRemoved) {
@@ -85,12 +99,12 @@ class RedirectedEnd : public EndProgram {
 
 TEST_F(RedirectedEnd, BreakGoesToTheStreamWithoutAKeyWait) {
   console.writeText("choice? ");
-  EXPECT_EQ(end(EndReason::Break), 0);
+  EXPECT_EQ(end(EndReason::Break), 130);
   EXPECT_EQ(fake.streams.output, "choice? *Break*");
 }
 
 TEST_F(RedirectedEnd, FailureReportIsFramedByCarriageReturnLineFeed) {
-  EXPECT_EQ(end(EndReason::Failure, "Input past end"), 0);
+  EXPECT_EQ(end(EndReason::Failure, "Input past end"), 1);
   EXPECT_EQ(fake.streams.output, "\r\nInput past end in module PELMORA  at address 0000:0000\r\n");
 }
 

@@ -157,7 +157,7 @@ TEST_F(RedirectedInput, ByteThreeIsTheBreak) {
     reply("choice? ", PromptForm::Plain);
     ADD_FAILURE() << "the reply was returned";
   } catch (const ProcessExit& exit) {
-    EXPECT_EQ(exit.status, 0);
+    EXPECT_EQ(exit.status, 130);
   }
   EXPECT_EQ(fake.streams.output, "choice? *Break*");
 }
@@ -171,7 +171,7 @@ TEST_F(RedirectedInput, ABreakOnTheKeyboardComesBeforeTheBytesReadAhead) {
     reply("choice? ", PromptForm::Plain);
     ADD_FAILURE() << "the reply was returned";
   } catch (const ProcessExit& exit) {
-    EXPECT_EQ(exit.status, 0);
+    EXPECT_EQ(exit.status, 130);
   }
   EXPECT_EQ(fake.streams.output, "choice? *Break*");
 }

@@ -26,12 +26,13 @@ std::string mapWithWord(std::uint8_t low, std::uint8_t high, std::size_t size = 
 
 class TerrainChange : public testing::DialogueTest {
  protected:
-  // Chooses a terrain for the map at `path` and returns the screen at the end.
-  std::string change(const std::string& path, std::string_view terrainReply) {
+  // Chooses a terrain for the map at `path` and returns the screen at the
+  // end, which comes with `status`: 0 for a change, 1 after the error trap.
+  std::string change(const std::string& path, std::string_view terrainReply, int status = 0) {
     answer("1");
     answer(path);
     answer(terrainReply);
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), status);
     return screen();
   }
 };
@@ -99,7 +100,7 @@ TEST_P(NoMap, IsRefusedThroughTheTrapAndLeftAsItWas) {
   answer("1");
   answer(path);
   answer("2");
-  run();
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(screen(), TrapMessage);
   EXPECT_TRUE(readFile(path) == GetParam().bytes);
   EXPECT_EQ(system.writes, 0);
@@ -139,7 +140,7 @@ TEST_P(NoFileOfBytes, IsNoMap) {
   answer("1");
   answer(name);
   answer("1");
-  run();
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(screen(), TrapMessage);
   EXPECT_EQ(system.writes, 0);
 }
@@ -187,7 +188,7 @@ TEST_F(TerrainChange, MissingFileShowsOnlyTheTrapMessageAndCreatesNothing) {
   const std::string path = folder.file("missing.pud");
   answer("1");
   answer(path);
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(screen(), TrapMessage);
   EXPECT_EQ(fake.display.cursorLine(), 3);
   EXPECT_FALSE(std::filesystem::exists(path));
@@ -197,7 +198,7 @@ TEST_F(TerrainChange, MissingFileShowsOnlyTheTrapMessageAndCreatesNothing) {
 TEST_F(TerrainChange, EmptyFileNameEndsTheSameWay) {
   answer("1");
   answer("   ");
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(screen(), TrapMessage);
 }
 
@@ -208,7 +209,7 @@ TEST_F(TerrainChange, UnwritableFileFailsAtTheWriteAndStaysUnchanged) {
   answer("1");
   answer(path);
   answer("4");
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(screen(), TrapMessage);
   EXPECT_EQ(readFile(path), before);
   EXPECT_EQ(system.reads, 2);  // the terrain screen's, and the change's own
@@ -224,7 +225,7 @@ TEST_F(TerrainChange, CloseThatFailsAfterTheWriteReachesTheTrap) {
   answer("1");
   answer(path);
   answer("2");
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(screen(), TrapMessage);
   EXPECT_EQ(system.closes, 2);
   EXPECT_EQ(readFile(path)[106], '\x01');
@@ -291,7 +292,7 @@ TEST_P(FailedWrite, LeavesTheMapAsItWas) {
   folder.write("criss.pud", before);
   system.failingWrites = GetParam().failing;
   system.shortWrites = GetParam().shortened;
-  EXPECT_EQ(change(path, "2"), TrapMessage);
+  EXPECT_EQ(change(path, "2", 1), TrapMessage);
   EXPECT_EQ(diffOffsets(before, readFile(path)), "");
   EXPECT_EQ(system.opens, 2);  // never opened again for the put-back
   EXPECT_FALSE(files.isOpen(MapFile));

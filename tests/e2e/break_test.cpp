@@ -42,7 +42,7 @@ TEST_P(BreakAtPrompt, EndsWithBreakAndAKeyWaitLeavingTheMapAlone) {
   session->pumpFor(400ms);
   ASSERT_FALSE(session->exited());
   session->send("\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(130));
   EXPECT_TRUE(readFile(map) == before);
 }
 
@@ -67,7 +67,7 @@ TEST_F(ProgramTest, CtrlCDuringThePauseEndsItAndBreaksAtTheNextPrompt) {
   EXPECT_EQ(screen().line(10), "What is your choice? *Break*");
   session->pumpFor(400ms);
   session->send(" ");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(130));
 }
 
 // The break key empties what was typed ahead: the "2" and Enter queued
@@ -83,7 +83,7 @@ TEST_F(ProgramTest, BreakKeyDuringThePauseDropsTheKeysTypedAhead) {
   EXPECT_EQ(screen().line(10), "What is your choice? *Break*");
   session->pumpFor(400ms);
   session->send(" ");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(130));
 }
 
 TEST_F(ProgramTest, BreakWithOutputRedirectedEndsWithoutAKeyWait) {
@@ -93,7 +93,7 @@ TEST_F(ProgramTest, BreakWithOutputRedirectedEndsWithoutAKeyWait) {
   ASSERT_TRUE(session->waitFor([&] { return readFile(o.stdoutFile).ends_with("choice? "); },
                                "the prompt in the file"));
   session->send("1\x03");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(130));
   EXPECT_TRUE(readFile(o.stdoutFile).ends_with("What is your choice? *Break*"));
   EXPECT_EQ(screen().text().find("Hit any key"), std::string::npos);
 }

@@ -173,7 +173,7 @@ TEST_F(CommandLine, EveryListedNameOpensItsMapInTheDialogue) {
     start(o);
     session->writeStdin("1\r\n" + dosName + "\r\n2\r\n");
     session->closeStdin();
-    expectCleanEnd();
+    expectCleanEnd(exitedWith(0));
     for (const std::string& name : names) {
       EXPECT_TRUE(readFile(folder.file(name)) == (name == hostName ? winter : forest))
           << dosName << " typed, " << name << " looked at";
@@ -438,7 +438,7 @@ TEST_F(CommandLine, WritesTheSameBytesAsTheDialogue) {
       start(o);
       session->writeStdin(std::string("1\r\ndialogue.pud\r\n") + reply + "\r\n");
       session->closeStdin();
-      expectCleanEnd();
+      expectCleanEnd(exitedWith(0));
       const DetachedRun changed = run({"-t", std::string(1, reply), "command.pud"});
       EXPECT_EQ(changed.status, exitedWith(0));
       EXPECT_TRUE(readFile(byCommand) == readFile(byDialogue)) << map << ", reply " << reply;
@@ -458,7 +458,7 @@ TEST_F(CommandLine, NothingReachesTheTerminalThatIsThere) {
     o.stdinFile = "/dev/null";
     o.stdoutFile = folder.path() / "out.txt";
     start(o);
-    expectCleanEnd();
+    expectCleanEnd(exitedWith(0));
     EXPECT_EQ(session->output(), "") << arguments[0];
     EXPECT_NE(readFile(o.stdoutFile), "") << arguments[0];
   }

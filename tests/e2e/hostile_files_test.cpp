@@ -45,7 +45,7 @@ TEST_F(ProgramTest, FifoAsTheMapEndsInTheTrapAtOnce) {
   start();
   openMap("FIFO.PUD");
   ASSERT_TRUE(session->waitForText(TrapLine1));
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(1));
   EXPECT_EQ(screen().line(2), TrapLine2);
 }
 
@@ -64,11 +64,11 @@ TEST_F(ProgramTest, SecondRunOnAMapInUseFailsAndChangesNothing) {
   o.stdinFile = folder.write("in.txt", "1\r\nmap.pud\r\n4\r\n");
   PtySession other(o);
   ASSERT_TRUE(other.waitForText(TrapLine1));
-  ASSERT_EQ(other.waitExit(), exitedWith(0));
+  ASSERT_EQ(other.waitExit(), exitedWith(1));
   EXPECT_TRUE(readFile(map) == bytes);
 
   session->send("2\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   EXPECT_EQ(screen().line(12), "Terrain successfully changed to Winter!");
   bytes[106] = 1;
   bytes[116] = 1;
@@ -85,7 +85,7 @@ TEST_F(ProgramTest, FileSizeLimitFailsTheWriteAsAFullDisk) {
   ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
   session->send("2\r");
   ASSERT_TRUE(session->waitForText(TrapLine1));
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(1));
   EXPECT_TRUE(readFile(map) == bytes);
 }
 
@@ -96,14 +96,14 @@ TEST_F(ProgramTest, ClosedStandardInputHasEnded) {
   PtyOptions o = options();
   o.stdoutFile = folder.path() / "out.txt";
   start(throughShell(o, "exec <&-;"));
-  ASSERT_EQ(session->waitExit(), exitedWith(0));
+  ASSERT_EQ(session->waitExit(), exitedWith(1));
   const std::string out = readFile(o.stdoutFile);
   EXPECT_TRUE(out.ends_with(TrapLine1 + "\r\n" + TrapLine2 + "\r\n")) << out;
 }
 
 TEST_F(ProgramTest, ClosedInputAndOutputEndWithTheTerminalAsItWas) {
   start(throughShell(options(), "exec <&- >&-;"));
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(1));
 }
 
 TEST_F(ProgramTest, ClosedStandardErrorIsOpenedOnDevNull) {
@@ -120,7 +120,7 @@ TEST_F(ProgramTest, ClosedStandardErrorIsOpenedOnDevNull) {
     }
   }
   session->send("2\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
 }
 
 // The program in a folder of the tests' FUSE file system, which misbehaves
@@ -161,7 +161,7 @@ TEST_F(OnFaultyFiles, ShortReadsStillShowASwampMap) {
   ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
   EXPECT_EQ(screen().line(1), "The current terrain type is Swampland.");
   session->send("2\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   bytes[106] = 1;
   bytes[116] = 1;
   EXPECT_TRUE(map() == bytes);
@@ -177,7 +177,7 @@ TEST_P(WriteFails, LeavesTheMapAsItWas) {
   ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
   session->send("1\r");
   ASSERT_TRUE(session->waitForText(TrapLine1));
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(1));
   EXPECT_TRUE(map() == bytes);
 }
 
@@ -253,13 +253,29 @@ TEST_F(OnFaultyFiles, InterruptedWriteIsMadeAgain) {
 }
 
 TEST_F(OnFaultyFiles, RefusedCloseFailsTheMap) {
-  mountWith({"--fail-close=EIO"}, swampMap());
+  mountWith({"--fail-closes=1:EIO"}, swampMap());
   PtyOptions o = options();
   o.arguments = {"--terrain=winter", "MAP.PUD"};
   start(o);
   ASSERT_TRUE(session->waitForText("pelmora: MAP.PUD: Input/output error"));
   EXPECT_EQ(session->waitExit(), exitedWith(1));
   EXPECT_EQ(screen().line(1), "pelmora: MAP.PUD: Input/output error");
+}
+
+// A map that cannot be closed at the end, as a network file system reports
+// a write it could not make: the break's end becomes a failure end.
+TEST_F(OnFaultyFiles, CloseThatFailsAtTheEndIsAFailureEnd) {
+  mountWith({"--fail-closes=2:EIO"}, swampMap());  // the first close ends the existence check
+  start(options());
+  openMap("map.pud");
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+  session->send("\x03");
+  ASSERT_TRUE(session->waitForText("Hit any key to return to system"));
+  EXPECT_EQ(screen().line(10), "What type of terrain do you want? *Break*");
+  EXPECT_EQ(screen().line(11), "Disk-media error in module PELMORA  at address 0000:0000");
+  session->pumpFor(400ms);
+  session->send(" ");
+  expectCleanEnd(exitedWith(1));
 }
 
 // A read that waits on a slow file system: the first request to end is
@@ -272,7 +288,7 @@ TEST_F(OnFaultyFiles, TerminateWhileAReadWaitsEndsTheProgram) {
   session->pumpFor(300ms);
   ASSERT_FALSE(session->exited());
   session->kill(SIGTERM);
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(130));
   EXPECT_EQ(screen().line(1), "*Break*");
 }
 

@@ -38,7 +38,7 @@ TEST_F(ProgramTest, CtrlCWhileRedirectedInputIsSilentBreaksAtOnce) {
   session->pumpFor(200ms);
   session->send("\x03");
   ASSERT_TRUE(session->waitForText("*Break*"));
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(130));
   EXPECT_EQ(screen().line(10), "What is your choice? *Break*");
 }
 
@@ -62,7 +62,7 @@ TEST_F(ProgramTest, EndlessRefusedInputKeepsMemoryFlat) {
   const long late = residentKilobytes(session->pid());
   const auto logLate = std::filesystem::file_size(o.stdoutFile);
   session->kill(SIGTERM);
-  ASSERT_EQ(session->waitExit(), exitedWith(0));
+  ASSERT_EQ(session->waitExit(), exitedWith(130));
   ::pclose(yes);
   ASSERT_GT(early, 0);
   EXPECT_LE(late - early, 256) << "from " << early << " kB to " << late << " kB";
@@ -78,7 +78,7 @@ TEST_F(ProgramTest, TrapMessageAfterAPromptWiderThanTheScreenStartsItsOwnLine) {
   o.stdinFile = folder.write("in.txt", "1\r\nnomap");
   o.stdoutFile = folder.path() / "out.txt";
   start(o);
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(1));
   const std::string out = readFile(o.stdoutFile);
   EXPECT_TRUE(
       out.ends_with("Enter the name of the PUD file to change: \r\n"

@@ -47,7 +47,7 @@ TEST_F(LineEditing, TypedAheadKeysCostAtMostThreeBytesEach) {
   ASSERT_TRUE(typeAndSee("", "2", 1));
   EXPECT_LE(session->output().size() - before, 3 * keys.size());
   session->send("\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
 }
 
 TEST_F(LineEditing, CursorKeysWordsAndInsertModeOfAnXterm) {
@@ -70,7 +70,7 @@ TEST_F(LineEditing, CursorKeysWordsAndInsertModeOfAnXterm) {
   EXPECT_EQ(screen().bellCount(), 1);
   ASSERT_TRUE(typeAndSee("2", "2", 1));
   session->send("\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   // The cursor's shape goes back to the terminal's own, which it said was
   // a blinking block when asked.
   const std::string& out = session->output();
@@ -148,7 +148,7 @@ TEST_F(LineEditing, CtrlTShowsTheKeyLabelsAndTheEndRemovesThem) {
   EXPECT_EQ(screen().line(25), labels);
   EXPECT_EQ(screen().cursor(), (CursorPosition{10, 22}));
   session->send("2\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   EXPECT_EQ(screen().line(25), "");
 }
 
@@ -157,7 +157,7 @@ TEST_F(LineEditing, ControlCodesShowAsTheirGlyphs) {
   ASSERT_TRUE(typeAndSee("\x01\x1a", "\u263a\u2192", 2));  // Ctrl-A and Ctrl-Z: ☺ →
   ASSERT_TRUE(typeAndSee("\x1b", "", 0));
   session->send("2\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
 }
 
 // A terminal with the progressive keyboard protocol: it is on only while a
@@ -178,7 +178,7 @@ TEST_F(LineEditing, KeyboardProtocolIsOnOnlyWhileThePromptWaits) {
   session->pumpFor(std::chrono::milliseconds(400));
   EXPECT_NE(out.find("\x1b[>25u"), std::string::npos);
   session->send("\x1b[57441u");  // left Shift
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(130));
   std::size_t pushes = 0, pops = 0;
   for (std::size_t at = out.find("\x1b[>"); at != std::string::npos;
        at = out.find("\x1b[>", at + 1)) {

@@ -42,7 +42,7 @@ TEST_F(LongNames, EachMapOpensByItsDosNameAndOnlyItChanges) {
     ASSERT_TRUE(waitForPrompt("What type of terrain do you want? ")) << dos;
     EXPECT_EQ(screen().line(1), "The current terrain type is Forest.") << dos;
     session->send("2\r");
-    expectCleanEnd();
+    expectCleanEnd(exitedWith(0));
     EXPECT_EQ(screen().line(12), "Terrain successfully changed to Winter!") << dos;
     EXPECT_TRUE(contents() == expected) << "typing " << dos << " must change " << host << " alone";
   }

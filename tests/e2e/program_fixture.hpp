@@ -65,9 +65,11 @@ class ProgramTest : public ::testing::Test {
     return *session;
   }
 
-  // Every end: status 0, and the terminal's settings as they were found.
-  void expectCleanEnd() {
-    ASSERT_EQ(session->waitExit(), exitedWith(0)) << session->screen().dump();
+  // Every end: the status that tells a script how it ended (0 for the quit
+  // choice or a change, 1 after the error trap or a failure end, 130 after
+  // the break), and the terminal's settings as they were found.
+  void expectCleanEnd(const ExitStatus& status) {
+    ASSERT_EQ(session->waitExit(), status) << session->screen().dump();
     EXPECT_TRUE(sameSettings(session->initialTermios(), session->termiosAfterExit()));
   }
 

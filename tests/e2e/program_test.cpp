@@ -43,7 +43,7 @@ TEST_F(ProgramTest, MenuThenQuitLeavesTheScreenAndTheTerminalAsTheyWere) {
   expectMenu(screen());
   EXPECT_EQ(screen().cursor(), (CursorPosition{10, 22}));
   session->send("2\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   EXPECT_EQ(screen().line(10), "What is your choice? 2");
   EXPECT_EQ(screen().cursor(), (CursorPosition{11, 1}));
   EXPECT_TRUE(screen().cursorVisible());
@@ -67,7 +67,7 @@ TEST_F(ProgramTest, InvalidOptionPausesTwoSecondsThenShowsTheMenuAgain) {
   EXPECT_LT(paused, 2600ms);
   expectMenu(screen());
   session->send("2\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
 }
 
 TEST_F(ProgramTest, AKeyEndsThePauseAndStartsTheNextReply) {
@@ -80,7 +80,7 @@ TEST_F(ProgramTest, AKeyEndsThePauseAndStartsTheNextReply) {
   ASSERT_TRUE(session->waitFor([&] { return screen().line(10) == "What is your choice? 2"; },
                                "the key in the next reply", 1s));
   session->send("\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
 }
 
 // Printing past line 24 scrolls lines 1 to 24 alone: the last line is
@@ -108,7 +108,7 @@ TEST_F(ProgramTest, RefusedRepliesScrollTheLinesAboveTheLastOne) {
   EXPECT_EQ(screen().cursor(), (CursorPosition{24, 22}));
   EXPECT_EQ(screen().line(25), "");
   session->send("2\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   EXPECT_EQ(screen().line(23), "What is your choice? 2");
   EXPECT_EQ(screen().cursor(), (CursorPosition{24, 1}));
   EXPECT_EQ(screen().line(25), "");
@@ -133,7 +133,7 @@ TEST_P(TerrainChange, WritesTheOneByteAndConfirms) {
   EXPECT_EQ(screen().line(5), "(1) Forest");
   EXPECT_EQ(screen().line(8), "(4) Swampland");
   session->send(std::string(GetParam().reply) + "\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   EXPECT_EQ(screen().line(12), std::string("Terrain successfully changed to ") + GetParam().name);
   std::string expected = before;
   expected[106] = static_cast<char>(GetParam().code);
@@ -170,7 +170,7 @@ TEST_F(ProgramTest, InvalidTerrainReplyPausesAndReadsTheWordAgain) {
   session->pumpFor(500ms);
   ASSERT_FALSE(session->exited());
   session->send(" ");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(130));
   EXPECT_EQ(screen().cursor(), (CursorPosition{12, 1}));
   EXPECT_TRUE(readFile(map) == before);
 }
@@ -185,7 +185,7 @@ void expectErrorScreen(const VtermScreen& screen) {
 TEST_F(ProgramTest, MissingFileEndsInTheTwoLinesAndCreatesNothing) {
   start();
   openMap("nothere.pud");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(1));
   expectErrorScreen(screen());
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
@@ -198,7 +198,7 @@ TEST_F(ProgramTest, UnwritableFileFailsAtTheWriteAndStaysUnchanged) {
   openMap("map.pud");
   ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
   session->send("2\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(1));
   expectErrorScreen(screen());
   EXPECT_TRUE(readFile(map) == before);
 }
@@ -216,7 +216,7 @@ TEST_F(ProgramTest, SwampMapIsReportedAndChangedInBothWords) {
   ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
   EXPECT_EQ(screen().line(1), "The current terrain type is Swampland.");
   session->send("2\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   EXPECT_EQ(screen().line(12), "Terrain successfully changed to Winter!");
   bytes[106] = 1;
   bytes[116] = 1;
@@ -231,14 +231,14 @@ TEST_F(ProgramTest, TypedNameFindsTheFileWhateverItsCase) {
   openMap("\"map.pud\"");
   ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
   session->send("2\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   EXPECT_EQ(readFile(map)[106], 1);
 }
 
 TEST_F(ProgramTest, NameThatTheRulesRefuseEndsInTheTwoLines) {
   start();
   openMap("x*.pud");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(1));
   expectErrorScreen(screen());
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }

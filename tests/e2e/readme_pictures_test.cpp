@@ -48,14 +48,14 @@ TEST_F(ReadmePictures, HappyPath) {
   ASSERT_TRUE(session->waitForText("want? 3"));
   picture("terrain");
   session->send("\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   picture("changed");
 }
 
 TEST_F(ReadmePictures, MissingFile) {
   start();
   openMap("nothere.pud");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(1));
   picture("error");
 }
 

@@ -30,7 +30,7 @@ TEST_F(ProgramTest, OutputToAFileGetsEveryLineWhileTheTerminalEchoesTheReply) {
   session->send("2");
   ASSERT_TRUE(session->waitForText("2"));
   session->send("\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   EXPECT_EQ(readFile(o.stdoutFile), MenuText + "What is your choice? 2\r\n");
   EXPECT_EQ(screen().line(1), "2");
 }
@@ -40,7 +40,7 @@ TEST_F(ProgramTest, InputFromAFileQuits) {
   o.stdinSource = StdinSource::File;
   o.stdinFile = folder.write("in.txt", "2\r\n");
   start(o);
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   EXPECT_EQ(screen().line(10), "What is your choice? 2");
 }
 
@@ -51,7 +51,7 @@ TEST_F(ProgramTest, InputFromAFileAsksTheTerminalNothing) {
   o.stdinSource = StdinSource::File;
   o.stdinFile = folder.write("in.txt", "1\r\nmissing.pud\r\n");
   start(o);
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(1));
   EXPECT_EQ(session->output().find("\x1b[c"), std::string::npos);
   EXPECT_EQ(session->output().find("\x1b[?u"), std::string::npos);
 }
@@ -62,7 +62,7 @@ TEST_F(ProgramTest, InputThatEndsInsideAReplyReachesTheErrorTrap) {
   o.stdinSource = StdinSource::File;
   o.stdinFile = folder.write("in.txt", "1\r\nmap.pud");
   start(o);
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(1));
   EXPECT_EQ(screen().line(1), "An error has occured.  Please consult PELMORA.TXT for more");
   EXPECT_EQ(screen().line(2), "information on how to resolve this problem.");
 }
@@ -77,7 +77,7 @@ TEST_F(ProgramTest, PipedInputChangesTheTerrainWithoutTouchingTheDisplayCursor) 
   start(o);
   session->writeStdin("1\r\nmap.pud\r\n3\r\n");
   session->closeStdin();
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   EXPECT_TRUE(readFile(map) == expected);
   EXPECT_EQ(readFile(o.stdoutFile), MenuText +
                                         "What is your choice? 1\r\n"

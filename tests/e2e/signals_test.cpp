@@ -36,7 +36,7 @@ TEST_F(Signals, InterruptFromOutsideIsTheBreakKey) {
   EXPECT_EQ(screen().line(10), "What is your choice? 1*Break*");
   session->pumpFor(400ms);
   session->send("x");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(130));
 }
 
 TEST_F(Signals, TerminateEndsAsTheBreakDoesWithoutAKeyWait) {
@@ -48,7 +48,7 @@ TEST_F(Signals, TerminateEndsAsTheBreakDoesWithoutAKeyWait) {
   session->send("3");
   ASSERT_TRUE(session->waitForText("want? 3"));
   session->kill(SIGTERM);
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(130));
   EXPECT_EQ(screen().line(10), "What type of terrain do you want? 3*Break*");
   // The shell's prompt comes on a line of its own.
   EXPECT_EQ(screen().cursor(), (CursorPosition{11, 1}));
@@ -57,10 +57,10 @@ TEST_F(Signals, TerminateEndsAsTheBreakDoesWithoutAKeyWait) {
 
 // A hang-up sent from outside, with the terminal still there: it is given
 // back as it was found.
-TEST_F(Signals, HangUpEndsWithStatusZeroAndGivesTheTerminalBack) {
+TEST_F(Signals, HangUpGivesTheTerminalBack) {
   atMenu();
   session->kill(SIGHUP);
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(130));
   const std::string& out = session->output();
   EXPECT_NE(out.find("\x1b[0m", out.rfind("*Break*")), std::string::npos);
 }
@@ -87,7 +87,7 @@ TEST_F(Signals, StopGivesTheTerminalBackAndTakesItAgain) {
   session->send(
       "\x7f"
       "2\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   EXPECT_EQ(screen().line(10), "What is your choice? 2");
 }
 
@@ -103,7 +103,7 @@ TEST_F(Signals, ContinueAfterAStopDrawsTheScreenAgain) {
   session->send(
       "\x7f"
       "2\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
 }
 
 TEST_F(Signals, CrashStillRestoresTheTerminal) {
@@ -148,7 +148,7 @@ TEST_F(Signals, ResizeAndBackKeepsTheLastLineOutOfScrolling) {
   EXPECT_EQ(screen().line(24), "What is your choice?") << screen().dump();
   EXPECT_EQ(screen().line(23), "Redo from start");
   session->send("2\r");
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
 }
 
 }  // namespace

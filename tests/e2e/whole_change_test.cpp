@@ -74,7 +74,7 @@ TEST_F(WholeChange, ACommandLeavesAMapThatTheDialogueHolds) {
 
   session->send("1\r");
   ASSERT_TRUE(session->waitForText("Terrain successfully changed to Forest!"));
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   EXPECT_EQ(wordsOf(readFile(map)), "0,0");
 }
 
@@ -122,7 +122,7 @@ TEST_F(WholeChange, AMapReplacedWhileThePromptWaitsIsJudgedAnew) {
   replaceInPlace(map, forest);
   session->send("2\r");
   ASSERT_TRUE(session->waitForText("Terrain successfully changed to Winter!"));
-  expectCleanEnd();
+  expectCleanEnd(exitedWith(0));
   std::string expected = forest;
   expected[106] = 1;
   EXPECT_TRUE(readFile(map) == expected);
@@ -134,7 +134,7 @@ TEST_F(WholeChange, AMapReplacedByNoMapIsNotWritten) {
   replaceInPlace(map, "hello notes\n");
   session->send("2\r");
   ASSERT_TRUE(session->waitForText("An error has occured.  Please consult PELMORA.TXT for more"));
-  session->waitExit();
+  expectCleanEnd(exitedWith(1));
   EXPECT_EQ(readFile(map), "hello notes\n");
 }
 

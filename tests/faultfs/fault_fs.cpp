@@ -3,12 +3,14 @@
 // never show can be made for real.
 //
 //   pelmora_faultfs BACKING MOUNTPOINT [--short-reads=N] [--fail-writes=K:ERR,...]
-//                   [--block-reads]
+//                   [--fail-closes=K:ERR,...] [--block-reads]
 //
 //   --short-reads=N   every read returns at most N bytes, as some network and
 //                     user-space file systems do
 //   --fail-writes=... the K-th write to the mount (counted from 1) fails with
 //                     ERR: EIO, ENOSPC, EROFS or EINTR
+//   --fail-closes=... the same for the K-th close, as a network file system
+//                     reports a write it could not make late, at the close
 //   --block-reads     a read waits until it is interrupted by a signal in the
 //                     reading process, then fails with EINTR (60 s at most)
 //   --hold-writes-at=OFFSET
@@ -18,8 +20,6 @@
 //   --hold-marker=PATH
 //                     the file made when a write is held, for the test to
 //                     know when to send its signal
-//   --fail-close=ERR  every close of a file that was opened for writing
-//                     fails with ERR, as a delayed write error would
 //
 // Files are opened for direct transfer, so that every read and write of the
 // program reaches this file system as it was made, without the page cache
@@ -50,14 +50,15 @@ struct Faults {
   std::string backing;
   std::size_t shortReads = 0;     // 0: reads are whole
   std::map<int, int> failWrites;  // write number -> errno
+  std::map<int, int> failCloses;  // close number -> errno
   bool blockReads = false;
   off_t holdWritesAt = -1;
   std::string holdMarker;
-  int failClose = 0;
 };
 
 Faults faults;
 std::atomic<int> writes{0};
+std::atomic<int> closes{0};
 
 std::string backingPath(const char* path) {
   return faults.backing + path;
@@ -84,6 +85,14 @@ int fsOpen(const char* path, fuse_file_info* info) {
   info->fh = static_cast<std::uint64_t>(fd);
   info->direct_io = 1;
   return 0;
+}
+
+// Called at every close of a descriptor of the file, which fails with what
+// this returns.
+int fsFlush(const char*, fuse_file_info*) {
+  const int number = ++closes;
+  const auto failing = faults.failCloses.find(number);
+  return failing != faults.failCloses.end() ? -failing->second : 0;
 }
 
 int fsRelease(const char*, fuse_file_info* info) {
@@ -134,13 +143,6 @@ int fsWrite(const char*, const char* bytes, std::size_t size, off_t offset, fuse
   return n < 0 ? -errno : static_cast<int>(n);
 }
 
-int fsFlush(const char*, fuse_file_info* info) {
-  // The backing file was opened with the same access as the file here.
-  const int flags = ::fcntl(static_cast<int>(info->fh), F_GETFL);
-  const bool writing = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
-  return writing && faults.failClose != 0 ? -faults.failClose : 0;
-}
-
 int fsTruncate(const char* path, off_t size, fuse_file_info*) {
   return ::truncate(backingPath(path).c_str(), size) == 0 ? 0 : -errno;
 }
@@ -154,8 +156,8 @@ int errnoNamed(const std::string& name) {
   std::exit(2);
 }
 
-// "2:EIO,3:ENOSPC"
-void parseFailWrites(const std::string& list) {
+// "2:EIO,3:ENOSPC", for `option`
+void parseFailures(const std::string& option, const std::string& list, std::map<int, int>& into) {
   std::size_t start = 0;
   while (start < list.size()) {
     std::size_t end = list.find(',', start);
@@ -163,11 +165,10 @@ void parseFailWrites(const std::string& list) {
     const std::string item = list.substr(start, end - start);
     const std::size_t colon = item.find(':');
     if (colon == std::string::npos) {
-      std::fprintf(stderr, "pelmora_faultfs: bad --fail-writes item %s\n", item.c_str());
+      std::fprintf(stderr, "pelmora_faultfs: bad %s item %s\n", option.c_str(), item.c_str());
       std::exit(2);
     }
-    faults.failWrites[std::atoi(item.substr(0, colon).c_str())] =
-        errnoNamed(item.substr(colon + 1));
+    into[std::atoi(item.substr(0, colon).c_str())] = errnoNamed(item.substr(colon + 1));
     start = end + 1;
   }
 }
@@ -185,15 +186,15 @@ int main(int argc, char** argv) {
     if (option.rfind("--short-reads=", 0) == 0) {
       faults.shortReads = static_cast<std::size_t>(std::atoi(option.c_str() + 14));
     } else if (option.rfind("--fail-writes=", 0) == 0) {
-      parseFailWrites(option.substr(14));
+      parseFailures("--fail-writes", option.substr(14), faults.failWrites);
+    } else if (option.rfind("--fail-closes=", 0) == 0) {
+      parseFailures("--fail-closes", option.substr(14), faults.failCloses);
     } else if (option == "--block-reads") {
       faults.blockReads = true;
     } else if (option.rfind("--hold-writes-at=", 0) == 0) {
       faults.holdWritesAt = std::atoll(option.c_str() + 17);
     } else if (option.rfind("--hold-marker=", 0) == 0) {
       faults.holdMarker = option.substr(14);
-    } else if (option.rfind("--fail-close=", 0) == 0) {
-      faults.failClose = errnoNamed(option.substr(13));
     } else {
       std::fprintf(stderr, "pelmora_faultfs: unknown option %s\n", option.c_str());
       return 2;
@@ -204,11 +205,11 @@ int main(int argc, char** argv) {
   operations.getattr = fsGetattr;
   operations.readdir = fsReaddir;
   operations.open = fsOpen;
+  operations.flush = fsFlush;
   operations.release = fsRelease;
   operations.read = fsRead;
   operations.write = fsWrite;
   operations.truncate = fsTruncate;
-  operations.flush = fsFlush;
 
   // Foreground, so that the test that started it can end it; several
   // threads, so that an interrupt is taken in while a read waits.

@@ -60,6 +60,10 @@ TerminalModes userModes() {
   return m;
 }
 
+ShellJob::Exit exitedWith(int status) {
+  return {.status = status, .signal = 0};
+}
+
 class Handover : public ::testing::Test {
  protected:
   void start(TerminalAnswers answers = {}) {
@@ -77,12 +81,12 @@ class Handover : public ::testing::Test {
     EXPECT_EQ(exit->status, 0);
   }
 
-  // The terminal as it was before the program ran.
-  // The program ends with status 0 and the terminal as the shell had it.
-  void expectEndGivenBack() {
+  // The program ends as `expected` and the terminal is as the shell had it.
+  void expectEndGivenBack(const ShellJob::Exit& expected) {
     const auto exit = job->waitExit();
     ASSERT_TRUE(exit.has_value());
-    EXPECT_EQ(exit->status, 0);
+    EXPECT_EQ(exit->status, expected.status);
+    EXPECT_EQ(exit->signal, expected.signal);
     expectGivenBack();
   }
 
@@ -221,7 +225,7 @@ TEST_F(Handover, TwoStopsInARow) {
 TEST_F(Handover, HangUpWithTheTerminalAliveGivesItBack) {
   start();
   job->signal(SIGHUP);
-  expectEndGivenBack();
+  expectEndGivenBack(exitedWith(130));
 }
 
 TEST_F(Handover, TerminateGivesItBackAndEndsTheLine) {
@@ -229,7 +233,7 @@ TEST_F(Handover, TerminateGivesItBackAndEndsTheLine) {
   job->type("12");
   ASSERT_TRUE(job->waitForOutput("12"));
   job->signal(SIGTERM);
-  expectEndGivenBack();
+  expectEndGivenBack(exitedWith(130));
   // The shell's prompt comes at the start of a line of its own: the last
   // move of the cursor is to column 1.
   const std::string& out = job->output();
@@ -252,7 +256,7 @@ TEST_F(Handover, TerminalGoneEndsTheProgram) {
   job->closeTerminal();
   const auto exit = job->waitExit(Millis(3000));
   ASSERT_TRUE(exit.has_value());
-  EXPECT_EQ(exit->status, 0);
+  EXPECT_EQ(exit->status, 130);
 }
 
 // Terminals put the scroll region back to the whole screen when their
@@ -355,7 +359,7 @@ TEST_F(Handover, ContinuedInTheBackgroundLeavesTheTerminalAlone) {
   job->continueJob();
   ASSERT_TRUE(job->waitForOutput("Reply? q", stopped));
   job->type("\r");
-  expectEndGivenBack();
+  expectEndGivenBack(exitedWith(0));
 }
 
 // The break end waits for a key with the cursor hidden and every key
@@ -372,7 +376,7 @@ TEST_F(Handover, StopDuringTheKeyWaitBalances) {
   job->continueJob();
   job->pumpFor(Millis(400));  // past the delay in which keys are dropped
   job->type("x");
-  expectEndGivenBack();
+  expectEndGivenBack(exitedWith(130));
 }
 
 TEST_F(Handover, HangUpDuringTheKeyWaitGivesItBack) {
@@ -381,7 +385,7 @@ TEST_F(Handover, HangUpDuringTheKeyWaitGivesItBack) {
   ASSERT_TRUE(job->waitForOutput("Hit any key to return to system"));
   ASSERT_TRUE(job->waitFor([&] { return !terminal->modes().cursorVisible; }));
   job->signal(SIGHUP);
-  expectEndGivenBack();
+  expectEndGivenBack(exitedWith(130));
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(ConsoleProgram, CtrlCAsAKeyEndsWithBreakAndAKeyWait) {
       << session.text();
   EXPECT_EQ(session.exitStatus(300ms), -1);  // waiting for the key
   session.press(VK_SHIFT, 0, SHIFT_PRESSED);
-  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.exitStatus(), 130);
   EXPECT_EQ(session.text().find(TrapMessage), std::wstring::npos);
   EXPECT_EQ(session.inputMode() & LineModes, LineModes);
 }
@@ -122,7 +122,7 @@ TEST_F(ConsoleProgram, CtrlBreakAsAKeyEndsWithBreakAtThePrompt) {
   session.type(L"x");
   EXPECT_EQ(session.exitStatus(600ms), -1);
   session.type(L"x");
-  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.exitStatus(), 130);
 }
 
 TEST_F(ConsoleProgram, AModifierAloneEndsThePause) {
@@ -169,7 +169,7 @@ TEST_F(ConsoleProgram, EditingKeysByTheirVirtualKeyCodes) {
   ASSERT_TRUE(session.waitFor(L"Enter the name of the PUD file to change: ")) << session.text();
   session.type(L"none.pud\r");
   ASSERT_TRUE(session.waitFor(TrapMessage)) << session.text();
-  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.exitStatus(), 1);
   EXPECT_EQ(session.lines().front(), L"An error has occured.  Please consult PELMORA.TXT for more");
 }
 
@@ -233,7 +233,7 @@ TEST(ConsoleProgramRedirected, CtrlCWhileAPipeIsSilent) {
     // program has ended (children started meanwhile would inherit that).
     SetConsoleCtrlHandler(nullptr, TRUE);
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-    EXPECT_EQ(session.exitStatus(5000ms), 0);
+    EXPECT_EQ(session.exitStatus(5000ms), 130);
     SetConsoleCtrlHandler(nullptr, FALSE);
   }
   CloseHandle(writeEnd);
@@ -257,7 +257,7 @@ TEST_F(ConsoleProgram, CtrlCAsAControlEventEndsWithBreak) {
       << session.text();
   std::this_thread::sleep_for(500ms);
   session.press(VK_SPACE, L' ');
-  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.exitStatus(), 130);
   SetConsoleCtrlHandler(nullptr, FALSE);
 }
 
