@@ -229,7 +229,10 @@ TEST_F(CommandLine, EveryListedNameOpensItsOwnEntryWhateverShadowsIt) {
 TEST_F(CommandLine, MapsInAFolderThatCannotBeListedAreReachedByTheirPaths) {
   fs::create_directory(folder.path() / "home");
   const std::string castle = copyMap("farscape.pud", "home/Castle 1 on 1.pud");
+  copyMap("farscape.pud", "home/Castle 2 on 2.pud");
   copyMap("islands.pud", "home/MAP.PUD");
+  copyMap("islands.pud", "home/map.pud");
+  copyMap("islands.pud", "home/ice.pud");
   fs::permissions(castle, fs::perms(0666));
   // Not even its owner may list it, so that the test binds an ordinary
   // user as it binds nobody.
@@ -242,13 +245,20 @@ TEST_F(CommandLine, MapsInAFolderThatCannotBeListedAreReachedByTheirPaths) {
     EXPECT_EQ(folderListed.err, "pelmora: home: Permission denied\n");
   }
 
-  // Named as each would be alone in its folder, which cannot be seen.
-  const DetachedRun listed = run({"-l", "home/Castle 1 on 1.pud", "home/MAP.PUD"}, {}, true);
+  // An alias depends on the entries that cannot be seen: CASTLE~1.PUD here
+  // is the first castle's, and the second's cannot be told. A name that is
+  // its own 8.3 form keeps it, unless a twin spelled in capitals holds it.
+  const DetachedRun listed = run({"-l", "home/Castle 1 on 1.pud", "home/Castle 2 on 2.pud",
+                                  "home/MAP.PUD", "home/map.pud", "home/ice.pud"},
+                                 {}, true);
   EXPECT_EQ(listed.status, exitedWith(0));
   EXPECT_EQ(listed.err, "");
   EXPECT_EQ(listed.out,
-            "CASTLE~1.PUD  Forest     home/Castle 1 on 1.pud\n"
-            "MAP.PUD       Winter     home/MAP.PUD\n");
+            "?             Forest     home/Castle 1 on 1.pud\n"
+            "?             Forest     home/Castle 2 on 2.pud\n"
+            "MAP.PUD       Winter     home/MAP.PUD\n"
+            "?             Winter     home/map.pud\n"
+            "ICE.PUD       Winter     home/ice.pud\n");
 
   const DetachedRun changed = run({"-t", "wasteland", "home/Castle 1 on 1.pud"}, {}, true);
   EXPECT_EQ(changed.status, exitedWith(0));
