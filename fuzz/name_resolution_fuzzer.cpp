@@ -13,6 +13,7 @@
 #include "mapfile/dos_names.hpp"
 #include "mapfile/host_match.hpp"
 #include "mapfile/name_rules.hpp"
+#include "support/fake_platform.hpp"
 
 namespace {
 
@@ -139,6 +140,40 @@ void checkFolding(std::string_view name) {
   FUZZ_CHECK(foldedHostName(*folded) == folded);
 }
 
+// One folder, the root, that holds the given entries and nothing else.
+class OneFolder : public testing::UnusedFileSystem {
+ public:
+  explicit OneFolder(const std::set<std::string>& names) : names_(names) {}
+  bool entryExists(const std::string& path) override {
+    return path.starts_with('/') && names_.count(path.substr(1)) == 1;
+  }
+  DirectoryListing listDirectory(const std::string& path) override {
+    if (path != "/") return {SysError::PathNotFound, {}};
+    return {SysError::None, {names_.begin(), names_.end()}};
+  }
+
+ private:
+  const std::set<std::string>& names_;
+};
+
+// A name that a folder could hold: no separator, no NUL, not "." or "..".
+bool isHostName(const std::string& name) {
+  return name != "." && name != ".." &&
+         name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
+// Whatever else the folder holds, each entry's DOS name finds that entry.
+void checkDosNamesFindTheirEntries(const std::set<std::string>& entries) {
+  std::set<std::string> names;
+  for (const std::string& name : entries) {
+    if (isHostName(name)) names.insert(name);
+  }
+  OneFolder folder(names);
+  for (const DosNamedEntry& entry : dosNamesOf({names.begin(), names.end()})) {
+    FUZZ_CHECK(findHostPath(entry.dosName, "/", folder) == "/" + entry.hostName);
+  }
+}
+
 // Every entry of a folder gets a DOS name of its own, and each of them can be
 // typed: it resolves to itself.
 void checkDosNames(std::string_view input) {
@@ -162,6 +197,7 @@ void checkDosNames(std::string_view input) {
       FUZZ_CHECK(!"a DOS name that cannot be typed");
     }
   }
+  checkDosNamesFindTheirEntries(entries);
 }
 
 }  // namespace

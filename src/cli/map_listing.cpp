@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t DosNameWidth = 12;
 constexpr std::size_t TerrainWidth = 9;
 constexpr std::string_view NotAMap = "not a map";
+// Stands for a DOS name that cannot be told; no DOS name holds a '?'.
+constexpr std::string_view UnknownDosName = "?";
 
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
@@ -125,15 +127,27 @@ class Lister {
     return &named_.emplace(folder, dosNamesOf(std::move(listing.names))).first->second;
   }
 
-  // An entry of a folder that may be entered but not listed is named as it
-  // would be alone there.
   std::string dosNameIn(const std::string& folder, const std::string& name) {
     SysError ignored = SysError::None;
     if (const std::vector<DosNamedEntry>* entries = tryNamesIn(folder, ignored)) {
       const auto entry = std::ranges::find(*entries, name, &DosNamedEntry::hostName);
       if (entry != entries->end()) return entry->dosName;
     }
-    return dosNamesOf({name}).front().dosName;
+    return unseenDosName(folder, name);
+  }
+
+  // In a folder that may be entered but not listed, an alias depends on the
+  // entries that cannot be seen, and a guess would name some other file. A
+  // name that is its own 8.3 form keeps it, unless a twin spelled in capitals
+  // (which the dialogue finds first) holds it.
+  std::string unseenDosName(const std::string& folder, const std::string& name) {
+    const std::optional<std::string> own = ownDosName(name);
+    if (!own) return std::string(UnknownDosName);
+    const std::string spelled = cp437ToUtf8(*own);
+    if (spelled != name && files_.entryExists(joined(folder, spelled))) {
+      return std::string(UnknownDosName);
+    }
+    return *own;
   }
 
   // The DOS name is spelled in code page 437; the terminal shows the host's

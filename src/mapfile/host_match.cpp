@@ -71,11 +71,13 @@ std::string hostComponent(const std::string& directory, std::string_view compone
           firstMatch(names, [&](const std::string& n) { return upperCased(n) == wanted; })) {
     return *upper;
   }
-  if (auto folded =
-          firstMatch(names, [&](const std::string& n) { return foldedHostName(n) == wanted; })) {
-    return *folded;
-  }
-  return dosNameMatch(names, component).value_or(wanted);
+  // A DOS name is what the listing shows for an entry, so it must open that
+  // entry; a fold is no name of its entry at all, only a convenience, and
+  // would take an alias from its owner ("castle~1.pud~" folds to the alias
+  // CASTLE~1.PUD of "Castle 1 on 1.pud"). So folds come last.
+  if (auto dosNamed = dosNameMatch(names, component)) return *dosNamed;
+  return firstMatch(names, [&](const std::string& n) { return foldedHostName(n) == wanted; })
+      .value_or(wanted);
 }
 
 }  // namespace

@@ -15,10 +15,11 @@ std::string joinedHostPath(const std::string& directory, const std::string& name
 // directory `root` down, one component at a time. The host's names are long
 // and case-sensitive, so in each directory a component matches, in this
 // order, the entry whose name equals it; failing that, the first in byte
-// order whose name with a to z upper-cased equals it; then whose name folded
-// into 8.3 form equals it; then the one whose DOS name (see dos_names.hpp)
-// equals it. A component that matches nothing keeps its resolved spelling,
-// so that the open that follows reports the missing file or path itself.
+// order whose name with a to z upper-cased equals it; then the one whose DOS
+// name (see dos_names.hpp) equals it; and only when none does, the first
+// whose name folded into 8.3 form equals it. So every DOS name opens its own
+// entry. A component that matches nothing keeps its resolved spelling, so
+// that the open that follows reports the missing file or path itself.
 std::string findHostPath(std::string_view resolvedPath, const std::string& root, FileSystem& files);
 
 // A host name (UTF-8) in the 8.3 form that a typed name resolves to: a to z

@@ -183,11 +183,56 @@ TEST_F(CommandLine, EveryListedNameOpensItsMapInTheDialogue) {
   }
 }
 
+// Entries whose 8.3 fold or upper-cased name is some other entry's DOS
+// name, and an exact CASTLE~1.PUD that comes later and takes that alias from
+// the long name: each entry listed by its path, its DOS name typed at the
+// dialogue in that folder changes that entry and no other.
+TEST_F(CommandLine, EveryListedNameOpensItsOwnEntryWhateverShadowsIt) {
+  std::vector<std::string> names = {"Castle 1 on 1.pud", "castle~1pud",  "castle~1.pud~",
+                                    "Castle~2.pud",      "castle~2.pud", "CASTLE~3.pudx"};
+  const std::string forest = readFile(copyMap("farscape.pud", names[0]));
+  const std::string winter = patched(forest, {{106, 1}});
+  for (std::size_t i = 1; i < names.size(); ++i) copyMap("farscape.pud", names[i]);
+
+  const auto expectEachOpensItsOwn = [&] {
+    std::vector<std::string> arguments = {"--list"};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    const DetachedRun listed = run(arguments);
+    ASSERT_EQ(listed.status, exitedWith(0)) << listed.err;
+    for (std::size_t i = 0, at = 0; i < names.size(); ++i) {
+      const std::size_t end = listed.out.find('\n', at);
+      ASSERT_NE(end, std::string::npos) << listed.out;
+      const std::string line = listed.out.substr(at, end - at);
+      at = end + 1;
+      const std::string dosName = line.substr(0, line.find(' '));
+      PtyOptions o = options();
+      o.stdinSource = StdinSource::Pipe;
+      o.stdoutFile = folder.path() / "out.txt";
+      start(o);
+      session->writeStdin("1\r\n" + dosName + "\r\n2\r\n");
+      session->closeStdin();
+      expectCleanEnd();
+      for (const std::string& name : names) {
+        EXPECT_TRUE(readFile(folder.file(name)) == (name == names[i] ? winter : forest))
+            << dosName << " listed for " << names[i] << ", " << name << " looked at";
+      }
+      for (const std::string& name : names) folder.write(name, forest);
+    }
+  };
+  expectEachOpensItsOwn();
+  names.push_back("CASTLE~1.PUD");
+  copyMap("farscape.pud", names.back());
+  expectEachOpensItsOwn();
+}
+
 // A folder that may be entered but not listed, as home folders often are.
 TEST_F(CommandLine, MapsInAFolderThatCannotBeListedAreReachedByTheirPaths) {
   fs::create_directory(folder.path() / "home");
   const std::string castle = copyMap("farscape.pud", "home/Castle 1 on 1.pud");
+  copyMap("farscape.pud", "home/Castle 2 on 2.pud");
   copyMap("islands.pud", "home/MAP.PUD");
+  copyMap("islands.pud", "home/map.pud");
+  copyMap("islands.pud", "home/ice.pud");
   fs::permissions(castle, fs::perms(0666));
   // Not even its owner may list it, so that the test binds an ordinary
   // user as it binds nobody.
@@ -200,13 +245,20 @@ TEST_F(CommandLine, MapsInAFolderThatCannotBeListedAreReachedByTheirPaths) {
     EXPECT_EQ(folderListed.err, "pelmora: home: Permission denied\n");
   }
 
-  // Named as each would be alone in its folder, which cannot be seen.
-  const DetachedRun listed = run({"-l", "home/Castle 1 on 1.pud", "home/MAP.PUD"}, {}, true);
+  // An alias depends on the entries that cannot be seen: CASTLE~1.PUD here
+  // is the first castle's, and the second's cannot be told. A name that is
+  // its own 8.3 form keeps it, unless a twin spelled in capitals holds it.
+  const DetachedRun listed = run({"-l", "home/Castle 1 on 1.pud", "home/Castle 2 on 2.pud",
+                                  "home/MAP.PUD", "home/map.pud", "home/ice.pud"},
+                                 {}, true);
   EXPECT_EQ(listed.status, exitedWith(0));
   EXPECT_EQ(listed.err, "");
   EXPECT_EQ(listed.out,
-            "CASTLE~1.PUD  Forest     home/Castle 1 on 1.pud\n"
-            "MAP.PUD       Winter     home/MAP.PUD\n");
+            "?             Forest     home/Castle 1 on 1.pud\n"
+            "?             Forest     home/Castle 2 on 2.pud\n"
+            "MAP.PUD       Winter     home/MAP.PUD\n"
+            "?             Winter     home/map.pud\n"
+            "ICE.PUD       Winter     home/ice.pud\n");
 
   const DetachedRun changed = run({"-t", "wasteland", "home/Castle 1 on 1.pud"}, {}, true);
   EXPECT_EQ(changed.status, exitedWith(0));

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "mapfile/dos_names.hpp"
 #include "mapfile/file_service.hpp"
 #include "mapfile/open_target.hpp"
 #include "platform/linux/posix_file_system.hpp"
@@ -116,18 +117,41 @@ TEST_F(HostMatch, LongNamesAreFoundByTheirDosNames) {
             here("Warcraft II/My Maps/(8)farscape2006.pud"));
 }
 
-// A component matches the exact name, then an upper-cased one, then an 8.3
-// form, and only then a DOS name.
-TEST_F(HostMatch, DosNamesComeLast) {
+// A component matches the exact name, then an upper-cased one, then a DOS
+// name, and only then an 8.3 fold.
+TEST_F(HostMatch, The83FoldComesAfterTheDosNames) {
   // "ABCDEF~1pud" folds to ABCDEF~1.PUD and has the alias ABCDEF~1; the
   // other name has the alias ABCDEF~1.PUD.
   files({"ABCDEF~1pud", "Abcdef ghi.pud"});
-  EXPECT_EQ(hostPathOf("abcdef~1.pud"), here("ABCDEF~1pud"));
+  EXPECT_EQ(hostPathOf("abcdef~1.pud"), here("Abcdef ghi.pud"));
   EXPECT_EQ(hostPathOf("abcdef~1"), here("ABCDEF~1pud"));
   // A case twin after the first is reached by its alias.
   files({"MAP.PUD", "Map.pud"});
   EXPECT_EQ(hostPathOf("map.pud"), here("MAP.PUD"));
   EXPECT_EQ(hostPathOf("map~1.pud"), here("Map.pud"));
+}
+
+// Every DOS name of a folder, typed, opens its own entry, whatever else the
+// folder holds: names whose fold is another entry's alias, a name equal to
+// an alias, case twins.
+TEST_F(HostMatch, EveryDosNameOpensItsOwnEntry) {
+  const std::vector<std::vector<const char*>> folders = {
+      {"Castle 1 on 1.pud", "castle~1pud"},
+      {"Castle 1 on 1.pud", "castle~1.pud~"},
+      {"Castle 1 on 1.pud", "CASTLE~1.PUD"},
+      {"Castle 1 on 1.pud", "castle~1.pud", "Castle~1.pud", "CASTLE~2.pudx"},
+  };
+  for (const std::vector<const char*>& names : folders) {
+    testing::TempFolder own;
+    testing::WorkingDirectory inOwn{own.path()};
+    const std::filesystem::path where = std::filesystem::canonical(own.path());
+    for (const char* name : names) own.write(name, name);
+    for (const DosNamedEntry& entry : dosNamesOf({names.begin(), names.end()})) {
+      EXPECT_EQ(resolveOpenTarget(entry.dosName, system).hostPath,
+                (where / entry.hostName).string())
+          << entry.dosName << " typed in the folder with " << names[1];
+    }
+  }
 }
 
 // Counts the folders listed on the way.
