@@ -211,7 +211,7 @@ TEST_F(CommandLine, EveryListedNameOpensItsOwnEntryWhateverShadowsIt) {
       start(o);
       session->writeStdin("1\r\n" + dosName + "\r\n2\r\n");
       session->closeStdin();
-      expectCleanEnd();
+      expectCleanEnd(exitedWith(0));
       for (const std::string& name : names) {
         EXPECT_TRUE(readFile(folder.file(name)) == (name == names[i] ? winter : forest))
             << dosName << " listed for " << names[i] << ", " << name << " looked at";
