@@ -7,7 +7,7 @@ namespace pelmora {
 
 HostFile::HostFile(FileSystem& files, const std::string& path, Access access) : files_(files) {
   const OpenResult opened = files_.open(path, access);
-  if (opened.error != SysError::None) throw PathFailure(opened.error);
+  if (opened.error != SysError::None) throw refusal(files_, opened.error, opened.code);
   handle_ = opened.handle;
   regularFile_ = opened.regularFile;
   open_ = true;
@@ -20,7 +20,7 @@ HostFile::~HostFile() {
 void HostFile::lock() {
   const SysError locked = files_.lockExclusive(handle_);
   if (locked == SysError::SharingViolation) throw PathFailure(HeldByAnotherProgram);
-  if (locked != SysError::None) throw PathFailure(locked);
+  if (locked != SysError::None) throw refusal(files_, locked, 0);
 }
 
 MapHead HostFile::readHead() {
@@ -35,7 +35,7 @@ std::size_t HostFile::read(std::int64_t offset, std::uint8_t* into, std::size_t 
   while (held < count) {
     const TransferResult got =
         files_.readAt(handle_, offset + static_cast<std::int64_t>(held), into + held, count - held);
-    if (got.error != SysError::None) throw PathFailure(got.error);
+    if (got.error != SysError::None) throw refusal(files_, got.error, got.code);
     if (got.count == 0) break;
     held += got.count;
   }
@@ -45,8 +45,8 @@ std::size_t HostFile::read(std::int64_t offset, std::uint8_t* into, std::size_t 
 void HostFile::writeWhole(const TerrainWrite& write) {
   const TransferResult put =
       pelmora::writeWhole(files_, handle_, write.offset, write.bytes, write.previous);
-  if (put.error != SysError::None) throw PathFailure(put.error);
-  if (put.count != write.bytes.size()) throw PathFailure(SysError::NoSpace);
+  if (put.error != SysError::None) throw refusal(files_, put.error, put.code);
+  if (put.count != write.bytes.size()) throw refusal(files_, SysError::NoSpace, 0);
 }
 
 void HostFile::refuse(MapRefusal why) {
@@ -55,8 +55,8 @@ void HostFile::refuse(MapRefusal why) {
 
 void HostFile::close() {
   open_ = false;
-  const SysError error = files_.close(handle_);
-  if (error != SysError::None) throw PathFailure(error);
+  const CloseResult closed = files_.close(handle_);
+  if (closed.error != SysError::None) throw refusal(files_, closed.error, closed.code);
 }
 
 }  // namespace pelmora

@@ -76,7 +76,7 @@ class Lister {
 
   void listPath(const std::string& path) {
     const EntryStatus status = files_.status(path);
-    if (status.error != SysError::None) throw PathFailure(status.error);
+    if (status.error != SysError::None) throw refusal(files_, status.error, status.code);
     if (status.kind == EntryKind::Directory) return listFolder(path, path);
     const auto [folder, name] = splitPath(path);
     printLine(dosNameIn(folder, name), terrainOf(path, status.kind == EntryKind::Regular), path);
@@ -94,7 +94,7 @@ class Lister {
         if (status.error == SysError::FileNotFound || status.error == SysError::PathNotFound) {
           return;
         }
-        if (status.error != SysError::None) throw PathFailure(status.error);
+        if (status.error != SysError::None) throw refusal(files_, status.error, status.code);
         if (status.kind != EntryKind::Regular) return;
         printLine(entry.dosName, terrainOf(path, true), path);
       });
@@ -112,23 +112,25 @@ class Lister {
   // Aliases depend on every entry of the folder, so the whole folder is
   // named, once for all the paths that lead into it.
   const std::vector<DosNamedEntry>& namesIn(const std::string& folder) {
-    SysError error = SysError::None;
-    const std::vector<DosNamedEntry>* entries = tryNamesIn(folder, error);
-    if (entries == nullptr) throw PathFailure(error);
+    std::string reason;
+    const std::vector<DosNamedEntry>* entries = tryNamesIn(folder, reason);
+    if (entries == nullptr) throw PathFailure(reason);
     return *entries;
   }
 
-  const std::vector<DosNamedEntry>* tryNamesIn(const std::string& folder, SysError& error) {
+  const std::vector<DosNamedEntry>* tryNamesIn(const std::string& folder, std::string& reason) {
     const auto known = named_.find(folder);
     if (known != named_.end()) return &known->second;
     DirectoryListing listing = files_.listDirectory(folder);
-    error = listing.error;
-    if (error != SysError::None) return nullptr;
+    if (listing.error != SysError::None) {
+      reason = reasonFor(files_, listing.error, listing.code);
+      return nullptr;
+    }
     return &named_.emplace(folder, dosNamesOf(std::move(listing.names))).first->second;
   }
 
   std::string dosNameIn(const std::string& folder, const std::string& name) {
-    SysError ignored = SysError::None;
+    std::string ignored;
     if (const std::vector<DosNamedEntry>* entries = tryNamesIn(folder, ignored)) {
       const auto entry = std::ranges::find(*entries, name, &DosNamedEntry::hostName);
       if (entry != entries->end()) return entry->dosName;

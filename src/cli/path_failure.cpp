@@ -4,9 +4,10 @@
 
 namespace pelmora {
 
-PathFailure::PathFailure(SysError error) : std::runtime_error(reasonFor(error)) {}
+namespace {
 
-std::string reasonFor(SysError error) {
+// Worded as the C library words them.
+std::string ownWordsFor(SysError error) {
   switch (error) {
     case SysError::None:
       return "Success";
@@ -32,10 +33,23 @@ std::string reasonFor(SysError error) {
       return "File name too long";
     case SysError::OutOfMemory:
       return "Cannot allocate memory";
+    case SysError::NotAFile:
+      return NotAMapFile;
     case SysError::Other:
       break;
   }
   return "Unknown error";
+}
+
+}  // namespace
+
+std::string reasonFor(FileSystem& files, SysError error, int code) {
+  std::string words = files.errorText(code);
+  return words.empty() ? ownWordsFor(error) : words;
+}
+
+PathFailure refusal(FileSystem& files, SysError error, int code) {
+  return PathFailure(reasonFor(files, error, code));
 }
 
 void reportFailure(TextOutput& err, std::string_view path, const PathFailure& failure) {

@@ -14,12 +14,16 @@ namespace pelmora {
 class PathFailure : public std::runtime_error {
  public:
   explicit PathFailure(const std::string& reason) : std::runtime_error(reason) {}
-  explicit PathFailure(SysError error);
 };
 
-// The reason printed for a refusal of the system, worded as the C library
-// words it, so that the line reads like those of the usual commands.
-std::string reasonFor(SysError error);
+// The reason printed for a refusal of the system: the system's own words for
+// the refusal it numbered `code`, as the usual commands print them, so that
+// two refusals are never told as one; the program's words for the kind
+// where the system gave no number (a refusal the program made itself).
+std::string reasonFor(FileSystem& files, SysError error, int code);
+
+// The failure for such a refusal.
+PathFailure refusal(FileSystem& files, SysError error, int code);
 
 // The reason for a path that is no map: not a regular file, or without the
 // map header.

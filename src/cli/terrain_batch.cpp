@@ -22,7 +22,7 @@ std::string_view nameOf(TerrainType type) {
 // or a device named like a map could block the command or be acted on.
 bool isRegularFile(FileSystem& files, const std::string& path) {
   const EntryStatus status = files.status(path);
-  if (status.error != SysError::None) throw PathFailure(status.error);
+  if (status.error != SysError::None) throw refusal(files, status.error, status.code);
   return status.kind == EntryKind::Regular;
 }
 

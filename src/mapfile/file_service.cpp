@@ -22,7 +22,7 @@ bool accessDenied(SysError e) {
   // A read-only medium refuses a writing open the way a read-only file does,
   // so both fall back to weaker access.
   return e == SysError::AccessDenied || e == SysError::SharingViolation ||
-         e == SysError::WriteProtected;
+         e == SysError::WriteProtected || e == SysError::NotAFile;
 }
 
 // The failure of an open that the sequence does not handle itself.
@@ -212,7 +212,7 @@ void FileService::Close(int number) {
   const Entry entry = it->second;
   table_.erase(it);
   if (entry.handle == NoFileHandle) return;
-  const SysError error = files_.close(entry.handle);
+  const SysError error = files_.close(entry.handle).error;
   if (error != SysError::None) failTransfer(error, entry.characterDevice);
 }
 

@@ -24,6 +24,7 @@ enum class SysError : std::uint8_t {
   NoSpace,           // disk full
   NameTooLong,
   OutOfMemory,
+  NotAFile,  // something that opens but is no file of bytes: a FIFO, a socket, a terminal
   Other,
 };
 
@@ -41,16 +42,27 @@ using FileHandle = int;
 inline constexpr FileHandle NoFileHandle = -1;
 #endif
 
+// Each result of a refusal carries, beside the kind the program reasons in,
+// the system's own number for it (errno on Linux, the error code on
+// Windows), which errorText puts in the system's own words; 0 for a refusal
+// that the program made itself.
 struct OpenResult {
   SysError error = SysError::None;
   FileHandle handle = NoFileHandle;
   bool characterDevice = false;  // a keyboard, a terminal, /dev/null ...
   bool regularFile = false;      // a file of bytes on a disk: no device, no folder
+  int code = 0;
+};
+
+struct CloseResult {
+  SysError error = SysError::None;
+  int code = 0;
 };
 
 struct TransferResult {
   SysError error = SysError::None;
   std::size_t count = 0;
+  int code = 0;
 };
 
 // A drive of the host: its letter, the host path of its root ending in '/'
@@ -73,11 +85,13 @@ enum class EntryKind : std::uint8_t { Regular, Directory, Other };
 struct EntryStatus {
   SysError error = SysError::None;
   EntryKind kind = EntryKind::Other;
+  int code = 0;
 };
 
 struct DirectoryListing {
   SysError error = SysError::None;
   std::vector<std::string> names;  // host spelling, "." and ".." left out
+  int code = 0;
 };
 
 // The host's file system, reached with host path names in UTF-8 whose
@@ -88,10 +102,10 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Opens an existing file; never creates one. What cannot serve as a file
-  // of bytes and could keep a read waiting for ever (a directory, a FIFO, a
-  // socket, a terminal) is refused as AccessDenied.
+  // of bytes and could keep a read waiting for ever (a FIFO, a socket, a
+  // terminal) is refused as NotAFile, a directory as AccessDenied.
   virtual OpenResult open(const std::string& path, Access access) = 0;
-  virtual SysError close(FileHandle handle) = 0;
+  virtual CloseResult close(FileHandle handle) = 0;
   // Holds the file against every other handle that asks for the same, until
   // the handle is closed: SharingViolation when another holds it already. A
   // file system that keeps no such locks holds nothing, and says None.
@@ -108,6 +122,9 @@ class FileSystem {
   // system on which nothing can end the program in the middle of a step
   // just runs it.
   virtual void withEndsHeld(const std::function<void()>& step) { step(); }
+  // The system's own words for the refusal numbered `code`; nothing where
+  // the system has none.
+  virtual std::string errorText(int) { return std::string(); }
 
   // The drives, each with its current folder: on Linux the one drive C:
   // whose root is "/" and whose current folder is the working directory.

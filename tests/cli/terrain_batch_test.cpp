@@ -1,6 +1,7 @@
 #include "cli/terrain_batch.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <limits>
@@ -85,6 +86,28 @@ TEST_F(TerrainBatch, ReadsOfOneByteAtATimeStillFindTheSwampWord) {
   EXPECT_TRUE(listMaps({map}, files, listed, err));
   EXPECT_TRUE(listed.str().ends_with("  Swampland  " + map + "\n")) << listed.str();
   EXPECT_EQ(err.str(), "");
+}
+
+// A FIFO swapped in between the check of what the path names and the open:
+// the open finds it is no file of bytes, and it is named as no map, not as
+// a permission refused.
+class SwappedAfterTheCheck : public FaultyFileSystem {
+ public:
+  EntryStatus status(const std::string&) override {
+    return EntryStatus{SysError::None, EntryKind::Regular};
+  }
+};
+
+TEST(TerrainBatchRace, AFifoSwappedInAfterTheCheckIsNoMap) {
+  testing::TempFolder folder;
+  const std::string fifo = folder.file("map.pud");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  SwappedAfterTheCheck files;
+  StringOutput out;
+  StringOutput err;
+  EXPECT_FALSE(changeTerrain({fifo}, TerrainType::Winter, files, out, err));
+  EXPECT_EQ(err.str(), "pelmora: " + fifo + ": not a map file\n");
+  EXPECT_EQ(files.writes, 0);
 }
 
 }  // namespace

@@ -429,6 +429,30 @@ TEST_F(CommandLine, HostileNamesChangeNoCellButTheirOwn) {
                              "B_FAKE~1.PUD  not a map  " + hostile[2].first + '\0');
 }
 
+// A path that cannot be reached is named with the system's own words for
+// why, made for real: a loop of links is no missing file, a file on the way
+// is no folder, and a size limit is no full disk.
+TEST_F(CommandLine, RefusalsAreToldInTheSystemsOwnWords) {
+  copyMap("farscape.pud", "map.pud");
+  fs::create_symlink("loop.pud", folder.path() / "loop.pud");
+  for (const char* action : {"-l", "--terrain=winter"}) {
+    const DetachedRun refused = run({action, "loop.pud", "map.pud/x.pud", "gone.pud"});
+    EXPECT_EQ(refused.status, exitedWith(1)) << action;
+    EXPECT_EQ(refused.err,
+              "pelmora: loop.pud: Too many levels of symbolic links\n"
+              "pelmora: map.pud/x.pud: Not a directory\n"
+              "pelmora: gone.pud: No such file or directory\n")
+        << action;
+  }
+
+  DetachedOptions limited;
+  limited.arguments = {"-c", "ulimit -f 0; exec \"$0\" --terrain=winter map.pud", PELMORA_PROGRAM};
+  limited.workingDirectory = folder.path();
+  const DetachedRun tooLarge = runDetached("/bin/sh", limited);
+  EXPECT_EQ(tooLarge.status, exitedWith(1));
+  EXPECT_EQ(tooLarge.err, "pelmora: map.pud: File too large\n");
+}
+
 // Watches a folder for anything that writes: a close after a writing open,
 // a change of bytes or of attributes, a new, removed or renamed entry.
 class WriteWatch {

@@ -278,6 +278,28 @@ TEST_F(OnFaultyFiles, CloseThatFailsAtTheEndIsAFailureEnd) {
   expectCleanEnd(exitedWith(1));
 }
 
+// Every refusal of a write is told in the system's own words, each in its
+// own: a full disk, a quota and a size limit are three different things.
+class RefusedWriteWords
+    : public OnFaultyFiles,
+      public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(RefusedWriteWords, AreTheSystems) {
+  mountWith({std::string("--fail-writes=1:") + GetParam().first}, swampMap());
+  PtyOptions o = options();
+  o.arguments = {"--terrain=winter", "MAP.PUD"};
+  start(o);
+  EXPECT_EQ(session->waitExit(), exitedWith(1));
+  EXPECT_EQ(screen().line(1), std::string("pelmora: MAP.PUD: ") + GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, RefusedWriteWords,
+                         ::testing::Values(std::pair{"ENOSPC", "No space left on device"},
+                                           std::pair{"EDQUOT", "Disk quota exceeded"},
+                                           std::pair{"EFBIG", "File too large"},
+                                           std::pair{"EROFS", "Read-only file system"},
+                                           std::pair{"EIO", "Input/output error"}));
+
 // A read that waits on a slow file system: the first request to end is
 // answered at once, however long the read would go on waiting.
 TEST_F(OnFaultyFiles, TerminateWhileAReadWaitsEndsTheProgram) {

@@ -8,7 +8,7 @@
 //   --short-reads=N   every read returns at most N bytes, as some network and
 //                     user-space file systems do
 //   --fail-writes=... the K-th write to the mount (counted from 1) fails with
-//                     ERR: EIO, ENOSPC, EROFS or EINTR
+//                     ERR: EIO, ENOSPC, EDQUOT, EFBIG, EROFS or EINTR
 //   --fail-closes=... the same for the K-th close, as a network file system
 //                     reports a write it could not make late, at the close
 //   --block-reads     a read waits until it is interrupted by a signal in the
@@ -152,6 +152,8 @@ int errnoNamed(const std::string& name) {
   if (name == "ENOSPC") return ENOSPC;
   if (name == "EROFS") return EROFS;
   if (name == "EINTR") return EINTR;
+  if (name == "EDQUOT") return EDQUOT;
+  if (name == "EFBIG") return EFBIG;
   std::fprintf(stderr, "pelmora_faultfs: unknown error %s\n", name.c_str());
   std::exit(2);
 }

@@ -144,7 +144,7 @@ class FakeProcess : public Process {
 class UnusedFileSystem : public FileSystem {
  public:
   OpenResult open(const std::string&, Access) override { return {SysError::Other, NoFileHandle}; }
-  SysError close(FileHandle) override { return SysError::None; }
+  CloseResult close(FileHandle) override { return CloseResult{}; }
   SysError lockExclusive(FileHandle) override { return SysError::None; }
   SysError setRawDevice(FileHandle) override { return SysError::None; }
   TransferResult readAt(FileHandle, std::int64_t, std::uint8_t*, std::size_t) override {

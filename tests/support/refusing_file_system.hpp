@@ -55,9 +55,9 @@ class RefusingFileSystem : public HostFileSystem {
     }
     return HostFileSystem::writeAt(handle, offset, bytes, count);
   }
-  SysError close(FileHandle handle) override {
-    const SysError error = HostFileSystem::close(handle);
-    return ++closes == refusedClose ? SysError::DeviceError : error;
+  CloseResult close(FileHandle handle) override {
+    const CloseResult closed = HostFileSystem::close(handle);
+    return ++closes == refusedClose ? CloseResult{SysError::DeviceError, 0} : closed;
   }
 };
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace pelmora {
@@ -91,12 +92,20 @@ int openFlags(Access access) {
 
 // A FIFO or a socket gives bytes only while some other program sends them,
 // and a terminal only while someone types: none can serve as a map, and a
-// read from one could wait for ever. A directory opens for reading here, but
-// it is no file of bytes either. All are refused as the open of a thing that
-// may not be read.
+// read from one could wait for ever.
 bool cannotServeAsAFile(int fd, const struct stat& st) {
-  if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return true;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return true;
   return S_ISCHR(st.st_mode) && ::isatty(fd) == 1;
+}
+
+OpenResult refusedOpen(SysError error, int code) {
+  OpenResult result{error, NoFileHandle};
+  result.code = code;
+  return result;
+}
+
+TransferResult refusedTransfer(int code) {
+  return TransferResult{fromErrno(code, std::string()), 0, code};
 }
 
 // An open that fails with ENXIO may have met a socket (which never opens) or
@@ -120,15 +129,20 @@ auto PosixFileSystem::restartAfterSignal(Call call) {
 OpenResult PosixFileSystem::open(const std::string& path, Access access) {
   const int fd = restartAfterSignal([&] { return ::open(path.c_str(), openFlags(access)); });
   if (fd < 0) {
-    if (errno == ENXIO && isFifoOrSocket(path))
-      return OpenResult{SysError::AccessDenied, NoFileHandle};
-    return OpenResult{fromErrno(errno, path), NoFileHandle};
+    const int code = errno;
+    if (code == ENXIO && isFifoOrSocket(path)) return refusedOpen(SysError::NotAFile, 0);
+    return refusedOpen(fromErrno(code, path), code);
   }
   struct stat st {};
   const bool known = ::fstat(fd, &st) == 0;
+  // A directory opens for reading here, but it is no file of bytes.
+  if (known && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return refusedOpen(SysError::AccessDenied, EISDIR);
+  }
   if (known && cannotServeAsAFile(fd, st)) {
     ::close(fd);
-    return OpenResult{SysError::AccessDenied, NoFileHandle};
+    return refusedOpen(SysError::NotAFile, 0);
   }
   // Other devices keep their own way of waiting for data. Not waiting is
   // the only status the open set (the access mode is no status), so no
@@ -137,11 +151,11 @@ OpenResult PosixFileSystem::open(const std::string& path, Access access) {
   return OpenResult{SysError::None, fd, known && S_ISCHR(st.st_mode), known && S_ISREG(st.st_mode)};
 }
 
-SysError PosixFileSystem::close(FileHandle handle) {
+CloseResult PosixFileSystem::close(FileHandle handle) {
   // The descriptor is gone even when close reports an error, so it is never
   // retried.
-  if (::close(handle) == 0 || errno == EINTR) return SysError::None;
-  return fromErrno(errno, std::string());
+  if (::close(handle) == 0 || errno == EINTR) return CloseResult{};
+  return CloseResult{fromErrno(errno, std::string()), errno};
 }
 
 // An advisory lock: it binds only programs that ask for it too, which is
@@ -180,7 +194,7 @@ TransferResult PosixFileSystem::readAt(FileHandle handle, std::int64_t offset, s
   const ssize_t n = restartAfterSignal([&] {
     return offset < 0 ? ::read(handle, into, count) : ::pread(handle, into, count, offset);
   });
-  if (n < 0) return TransferResult{fromErrno(errno, std::string()), 0};
+  if (n < 0) return refusedTransfer(errno);
   return TransferResult{SysError::None, static_cast<std::size_t>(n)};
 }
 
@@ -189,8 +203,12 @@ TransferResult PosixFileSystem::writeAt(FileHandle handle, std::int64_t offset,
   const ssize_t n = restartAfterSignal([&] {
     return offset < 0 ? ::write(handle, bytes, count) : ::pwrite(handle, bytes, count, offset);
   });
-  if (n < 0) return TransferResult{fromErrno(errno, std::string()), 0};
+  if (n < 0) return refusedTransfer(errno);
   return TransferResult{SysError::None, static_cast<std::size_t>(n)};
+}
+
+std::string PosixFileSystem::errorText(int code) {
+  return code == 0 ? std::string() : std::string(std::strerror(code));
 }
 
 // One tree: the drive C: is its root, and its current folder is the
@@ -209,7 +227,8 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
   DirectoryListing listing;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
   if (!dir) {
-    listing.error = fromErrno(errno, path);
+    listing.code = errno;
+    listing.error = fromErrno(listing.code, path);
     return listing;
   }
   while (const dirent* entry = ::readdir(dir.get())) {
@@ -221,7 +240,10 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
 
 EntryStatus PosixFileSystem::status(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return EntryStatus{fromErrno(errno, path)};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int code = errno;
+    return EntryStatus{fromErrno(code, path), EntryKind::Other, code};
+  }
   if (S_ISREG(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Regular};
   if (S_ISDIR(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Directory};
   return EntryStatus{SysError::None, EntryKind::Other};

@@ -19,7 +19,7 @@ class PosixFileSystem : public FileSystem {
       : onInterrupted_(std::move(onInterrupted)) {}
 
   OpenResult open(const std::string& path, Access access) override;
-  SysError close(FileHandle handle) override;
+  CloseResult close(FileHandle handle) override;
   SysError lockExclusive(FileHandle handle) override;
   SysError setRawDevice(FileHandle handle) override;
   TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
@@ -27,6 +27,7 @@ class PosixFileSystem : public FileSystem {
   TransferResult writeAt(FileHandle handle, std::int64_t offset, const std::uint8_t* bytes,
                          std::size_t count) override;
   void withEndsHeld(const std::function<void()>& step) override;
+  std::string errorText(int code) override;
   HostDrives drives() override;
   bool entryExists(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override;

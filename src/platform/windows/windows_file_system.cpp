@@ -16,8 +16,10 @@ namespace {
 // Bytes moved by one ReadFile or WriteFile call at most.
 constexpr std::size_t LargestTransfer = 1u << 30;
 
-SysError lastError() {
-  return windows::sysErrorOf(GetLastError());
+// The last error's kind and its number, read once.
+TransferResult refusedTransfer() {
+  const DWORD code = GetLastError();
+  return TransferResult{windows::sysErrorOf(code), 0, static_cast<int>(code)};
 }
 
 DWORD desiredAccess(Access access) {
@@ -95,18 +97,42 @@ OpenResult WindowsFileSystem::open(const std::string& path, Access access) {
   const HANDLE handle =
       CreateFileW(systemPath(path).c_str(), desiredAccess(access), ShareEverything, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return OpenResult{lastError(), NoFileHandle};
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    OpenResult refused{windows::sysErrorOf(code), NoFileHandle};
+    refused.code = static_cast<int>(code);
+    return refused;
+  }
   // A pipe could keep a read waiting for ever: it is no map file.
   const DWORD type = GetFileType(handle);
   if (type == FILE_TYPE_PIPE) {
     CloseHandle(handle);
-    return OpenResult{SysError::AccessDenied, NoFileHandle};
+    return OpenResult{SysError::NotAFile, NoFileHandle};
   }
   return OpenResult{SysError::None, handle, type == FILE_TYPE_CHAR, type == FILE_TYPE_DISK};
 }
 
-SysError WindowsFileSystem::close(FileHandle handle) {
-  return CloseHandle(handle) ? SysError::None : lastError();
+CloseResult WindowsFileSystem::close(FileHandle handle) {
+  if (CloseHandle(handle)) return CloseResult{};
+  const DWORD code = GetLastError();
+  return CloseResult{windows::sysErrorOf(code), static_cast<int>(code)};
+}
+
+// The system's message, in the user's language, without its line end.
+std::string WindowsFileSystem::errorText(int code) {
+  if (code == 0) return std::string();
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return std::string();
+  std::wstring message(text, length);
+  LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+    message.pop_back();
+  }
+  return windows::narrowed(message);
 }
 
 // One byte far beyond any map's end is locked: another copy of the program
@@ -135,23 +161,23 @@ SysError WindowsFileSystem::setRawDevice(FileHandle) {
 
 TransferResult WindowsFileSystem::readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
                                          std::size_t count) {
-  if (offset >= 0 && !moveTo(handle, offset)) return TransferResult{lastError(), 0};
+  if (offset >= 0 && !moveTo(handle, offset)) return refusedTransfer();
   DWORD got = 0;
   const auto asked = static_cast<DWORD>(std::min(count, LargestTransfer));
   if (!ReadFile(handle, into, asked, &got, nullptr)) {
     // A pipe whose writer has gone has simply ended.
     if (GetLastError() == ERROR_BROKEN_PIPE) return TransferResult{SysError::None, 0};
-    return TransferResult{lastError(), 0};
+    return refusedTransfer();
   }
   return TransferResult{SysError::None, got};
 }
 
 TransferResult WindowsFileSystem::writeAt(FileHandle handle, std::int64_t offset,
                                           const std::uint8_t* bytes, std::size_t count) {
-  if (offset >= 0 && !moveTo(handle, offset)) return TransferResult{lastError(), 0};
+  if (offset >= 0 && !moveTo(handle, offset)) return refusedTransfer();
   DWORD put = 0;
   const auto asked = static_cast<DWORD>(std::min(count, LargestTransfer));
-  if (!WriteFile(handle, bytes, asked, &put, nullptr)) return TransferResult{lastError(), 0};
+  if (!WriteFile(handle, bytes, asked, &put, nullptr)) return refusedTransfer();
   return TransferResult{SysError::None, put};
 }
 
@@ -195,7 +221,8 @@ DirectoryListing WindowsFileSystem::listDirectory(const std::string& path) {
   const HANDLE search =
       FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
-    listing.error = lastError();
+    listing.code = static_cast<int>(GetLastError());
+    listing.error = windows::sysErrorOf(static_cast<DWORD>(listing.code));
     return listing;
   }
   std::unique_ptr<void, BOOL (*)(HANDLE)> closer(search, FindClose);
@@ -209,7 +236,8 @@ DirectoryListing WindowsFileSystem::listDirectory(const std::string& path) {
 EntryStatus WindowsFileSystem::status(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data)) {
-    return EntryStatus{lastError()};
+    const DWORD code = GetLastError();
+    return EntryStatus{windows::sysErrorOf(code), EntryKind::Other, static_cast<int>(code)};
   }
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
     return EntryStatus{SysError::None, EntryKind::Directory};

@@ -11,7 +11,7 @@ namespace pelmora {
 class WindowsFileSystem : public FileSystem {
  public:
   OpenResult open(const std::string& path, Access access) override;
-  SysError close(FileHandle handle) override;
+  CloseResult close(FileHandle handle) override;
   SysError lockExclusive(FileHandle handle) override;
   SysError setRawDevice(FileHandle handle) override;
   TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
@@ -22,6 +22,7 @@ class WindowsFileSystem : public FileSystem {
   bool entryExists(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override;
   EntryStatus status(const std::string& path) override;
+  std::string errorText(int code) override;
 };
 
 // The system's form of a host path: "C:/Games/MAP.PUD" is
