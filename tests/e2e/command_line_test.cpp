@@ -453,6 +453,20 @@ TEST_F(CommandLine, RefusalsAreToldInTheSystemsOwnWords) {
   EXPECT_EQ(tooLarge.err, "pelmora: map.pud: File too large\n");
 }
 
+// A standard output that was closed when the program started takes nothing
+// that is written to it: the command fails, as when a write fails later.
+TEST_F(CommandLine, ClosedStandardOutputIsAWriteError) {
+  copyMap("farscape.pud", "map.pud");
+  for (const char* arguments : {"-l map.pud", "--version", "-l"}) {
+    DetachedOptions closed;
+    closed.arguments = {"-c", std::string("exec \"$0\" ") + arguments + " >&-", PELMORA_PROGRAM};
+    closed.workingDirectory = folder.path();
+    const DetachedRun run = runDetached("/bin/sh", closed);
+    EXPECT_EQ(run.status, exitedWith(1)) << arguments;
+    EXPECT_EQ(run.err, "pelmora: write error on standard output\n") << arguments;
+  }
+}
+
 // Watches a folder for anything that writes: a close after a writing open,
 // a change of bytes or of attributes, a new, removed or renamed entry.
 class WriteWatch {

@@ -9,7 +9,10 @@
 namespace pelmora {
 
 DescriptorOutput::DescriptorOutput(int fd, DescriptorOutput* flushedFirst)
-    : fd_(fd), flushedFirst_(flushedFirst), lineBuffered_(::isatty(fd) == 1) {}
+    : fd_(fd),
+      flushedFirst_(flushedFirst),
+      lineBuffered_(fd >= 0 && ::isatty(fd) == 1),
+      failed_(fd < 0) {}
 
 DescriptorOutput::~DescriptorOutput() {
   drain();
@@ -48,6 +51,7 @@ bool DescriptorOutput::flush() {
   return drain();
 }
 
-DescriptorStreams::DescriptorStreams() : out_(STDOUT_FILENO), err_(STDERR_FILENO, &out_) {}
+DescriptorStreams::DescriptorStreams(bool outputClosed)
+    : out_(outputClosed ? -1 : STDOUT_FILENO), err_(STDERR_FILENO, &out_) {}
 
 }  // namespace pelmora

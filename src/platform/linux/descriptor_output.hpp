@@ -12,7 +12,8 @@ namespace pelmora {
 // goes out when the buffer fills, on a flush, at each line's end when the
 // descriptor is a terminal, and at the end. Output given another to flush
 // first is unbuffered and keeps its order with that one, as standard error
-// does with standard output. A failed write fails every later flush.
+// does with standard output. A failed write fails every later flush, and
+// so does a descriptor below 0: one that was never there to write to.
 class DescriptorOutput : public TextOutput {
  public:
   explicit DescriptorOutput(int fd, DescriptorOutput* flushedFirst = nullptr);
@@ -38,7 +39,9 @@ class DescriptorOutput : public TextOutput {
 // Standard output and standard error, made only where they are used.
 class DescriptorStreams {
  public:
-  DescriptorStreams();
+  // `outputClosed`: standard output was closed when the program started, so
+  // that whatever is written to it fails.
+  explicit DescriptorStreams(bool outputClosed = false);
 
   TextOutput& out() { return out_; }
   TextOutput& err() { return err_; }

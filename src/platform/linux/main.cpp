@@ -15,14 +15,14 @@
 
 int main(int argc, char** argv) {
   using namespace pelmora;
-  openClosedStandardDescriptors();
+  const ClosedStandardDescriptors closed = openClosedStandardDescriptors();
   // A limit on file sizes fails the write (as a full disk) instead.
   std::signal(SIGXFSZ, SIG_IGN);
   // With arguments, a plain command on the standard streams: none of what
   // follows, which takes over the terminal, is set up.
   if (argc > 1) {
     PosixFileSystem fileSystem;
-    DescriptorStreams standard;
+    DescriptorStreams standard(closed.output);
     return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), fileSystem,
                           standard.out(), standard.err());
   }

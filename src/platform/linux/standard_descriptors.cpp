@@ -7,9 +7,12 @@
 
 namespace pelmora {
 
-void openClosedStandardDescriptors() {
+ClosedStandardDescriptors openClosedStandardDescriptors() {
+  ClosedStandardDescriptors closed;
+  bool* wasClosed[] = {&closed.input, &closed.output, &closed.error};
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    *wasClosed[fd] = true;
     // The lowest free descriptor is the one just found closed.
     const int opened = ::open("/dev/null", O_RDWR);
     if (opened >= 0 && opened != fd) {
@@ -17,6 +20,7 @@ void openClosedStandardDescriptors() {
       ::close(opened);
     }
   }
+  return closed;
 }
 
 }  // namespace pelmora
