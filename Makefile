@@ -41,6 +41,10 @@ build: build-deps
 	@cmake --build "$(ROOT)/build/release"
 
 test: deps
+	@# The optimiser finds warnings that the checked build does not: the
+	@# release program is built with warnings as errors too.
+	cmake --preset release-check -S "$(ROOT)"
+	cmake --build "$(ROOT)/build/release-check"
 	cmake --preset test -S "$(ROOT)"
 	cmake --build "$(ROOT)/build/test"
 	cd "$(ROOT)" && ctest --preset test -j $(JOBS)

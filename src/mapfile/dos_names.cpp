@@ -55,10 +55,17 @@ AliasParts aliasPartsOf(std::string_view hostName) {
 }
 
 std::string aliasOf(const AliasParts& parts, unsigned number) {
-  const std::string tail = "~" + std::to_string(number);
+  // Built by appending: the optimiser wrongly warns of an overlap in the
+  // concatenation of temporaries.
+  std::string tail(1, '~');
+  tail += std::to_string(number);
   const std::size_t room = NamePartLength > tail.size() ? NamePartLength - tail.size() : 0;
-  std::string alias = parts.basis.substr(0, room) + tail;
-  if (!parts.extension.empty()) alias += "." + parts.extension;
+  std::string alias(parts.basis, 0, std::min(room, parts.basis.size()));
+  alias += tail;
+  if (!parts.extension.empty()) {
+    alias += '.';
+    alias += parts.extension;
+  }
   return alias;
 }
 
