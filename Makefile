@@ -31,7 +31,8 @@ $(GOALS):
 	  -f "$(ROOT)/Makefile" $@ PWD="$(HERE)"
 else
 
-.PHONY: run build test windows-test pictures package bench fuzz deps build-deps clean format
+.PHONY: run build test windows-test pictures package bench fuzz deps build-deps clean format \
+  install uninstall
 
 run: build
 	@cd "$(HERE)" && exec "$(ROOT)/build/release/pelmora"
@@ -97,6 +98,29 @@ deps:
 
 build-deps:
 	@"$(ROOT)/scripts/ensure-deps" run
+
+# `make install` as the GNU conventions have it: PREFIX (/usr/local unless
+# given) and DESTDIR for a staged install; the program, its manual page,
+# PELMORA.TXT and the bash completion, laid out as the .deb lays them out.
+# `make uninstall` removes the same files. RELEASE_DIR is the built tree to
+# install from; the default one is built first.
+PREFIX ?= /usr/local
+RELEASE_DIR ?= $(ROOT)/build/release
+INSTALL_FROM := $(if $(filter $(ROOT)/build/release,$(RELEASE_DIR)),build)
+
+install: $(INSTALL_FROM)
+	DESTDIR="$(DESTDIR)" cmake --install "$(RELEASE_DIR)" --prefix "$(PREFIX)"
+
+# What to remove is what an install lays out: it is staged apart to be
+# listed, so that nothing else under PREFIX is touched.
+uninstall: $(INSTALL_FROM)
+	@stage=$$(mktemp -d) && \
+	  DESTDIR="$$stage" cmake --install "$(RELEASE_DIR)" --prefix "$(PREFIX)" >/dev/null && \
+	  (cd "$$stage" && find . ! -type d) | while IFS= read -r file; do \
+	    rm -f -- "$(DESTDIR)/$${file#./}" && echo "removed $(DESTDIR)/$${file#./}"; \
+	  done; \
+	  rmdir -- "$(DESTDIR)$(PREFIX)/share/doc/pelmora" 2>/dev/null; \
+	  rm -rf "$$stage"
 
 format:
 	cd "$(ROOT)" && git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.hpp' | \
