@@ -15,8 +15,10 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # user, so that build/ stays theirs to write and the program runs as them.
 # (An ordinary user needs no sudo at all: ensure-deps asks for it for the
 # package install alone.)
+# An install is the one step that needs root: the program is built as the
+# user, and then installed by this make, as root (INSTALLING_AS_ROOT).
 OWNER_SWITCH :=
-ifneq ($(and $(SUDO_USER),$(SUDO_UID)),)
+ifneq ($(and $(SUDO_USER),$(SUDO_UID),$(if $(INSTALLING_AS_ROOT),,yes)),)
 ifeq ($(shell id -u):$(shell stat -c %u "$(ROOT)"),0:$(SUDO_UID))
 OWNER_SWITCH := yes
 endif
@@ -27,8 +29,15 @@ GOALS := $(or $(MAKECMDGOALS),run)
 .PHONY: $(GOALS)
 $(GOALS):
 	@"$(ROOT)/scripts/ensure-deps" $(if $(filter test windows-test pictures fuzz,$@),test,$(if $(filter package,$@),package,run))
+ifneq ($(filter install uninstall,$(GOALS)),)
+	@cd "$(HERE)" && sudo -u "$(SUDO_USER)" -- $(MAKE) --no-print-directory \
+	  -f "$(ROOT)/Makefile" build PWD="$(HERE)"
+	@cd "$(HERE)" && exec $(MAKE) --no-print-directory -f "$(ROOT)/Makefile" $@ \
+	  INSTALLING_AS_ROOT=yes PWD="$(HERE)"
+else
 	@cd "$(HERE)" && exec sudo -u "$(SUDO_USER)" -- $(MAKE) --no-print-directory \
 	  -f "$(ROOT)/Makefile" $@ PWD="$(HERE)"
+endif
 else
 
 .PHONY: run build test windows-test pictures package bench fuzz deps build-deps clean format \
@@ -106,7 +115,7 @@ build-deps:
 # install from; the default one is built first.
 PREFIX ?= /usr/local
 RELEASE_DIR ?= $(ROOT)/build/release
-INSTALL_FROM := $(if $(filter $(ROOT)/build/release,$(RELEASE_DIR)),build)
+INSTALL_FROM := $(if $(INSTALLING_AS_ROOT),,$(if $(filter $(ROOT)/build/release,$(RELEASE_DIR)),build))
 
 install: $(INSTALL_FROM)
 	DESTDIR="$(DESTDIR)" cmake --install "$(RELEASE_DIR)" --prefix "$(PREFIX)"
