@@ -62,7 +62,7 @@ TEST_F(ProgramTest, EndlessRefusedInputKeepsMemoryFlat) {
   const long late = residentKilobytes(session->pid());
   const auto logLate = std::filesystem::file_size(o.stdoutFile);
   session->kill(SIGTERM);
-  ASSERT_EQ(session->waitExit(), exitedWith(130));
+  ASSERT_EQ(session->waitExit(), killedBy(SIGTERM));
   ::pclose(yes);
   ASSERT_GT(early, 0);
   EXPECT_LE(late - early, 256) << "from " << early << " kB to " << late << " kB";

@@ -67,7 +67,8 @@ class ProgramTest : public ::testing::Test {
 
   // Every end: the status that tells a script how it ended (0 for the quit
   // choice or a change, 1 after the error trap or a failure end, 130 after
-  // the break), and the terminal's settings as they were found.
+  // the break; an end asked for by a signal is that signal's), and the
+  // terminal's settings as they were found.
   void expectCleanEnd(const ExitStatus& status) {
     ASSERT_EQ(session->waitExit(), status) << session->screen().dump();
     EXPECT_TRUE(sameSettings(session->initialTermios(), session->termiosAfterExit()));

@@ -39,6 +39,8 @@ TEST_F(Signals, InterruptFromOutsideIsTheBreakKey) {
   expectCleanEnd(exitedWith(130));
 }
 
+// The program ends as asked, by the signal itself, so that whoever sent it
+// sees it carried out.
 TEST_F(Signals, TerminateEndsAsTheBreakDoesWithoutAKeyWait) {
   const auto map = copyMap("farscape.pud", "map.pud");
   const std::string before = readFile(map);
@@ -48,7 +50,7 @@ TEST_F(Signals, TerminateEndsAsTheBreakDoesWithoutAKeyWait) {
   session->send("3");
   ASSERT_TRUE(session->waitForText("want? 3"));
   session->kill(SIGTERM);
-  expectCleanEnd(exitedWith(130));
+  expectCleanEnd(killedBy(SIGTERM));
   EXPECT_EQ(screen().line(10), "What type of terrain do you want? 3*Break*");
   // The shell's prompt comes on a line of its own.
   EXPECT_EQ(screen().cursor(), (CursorPosition{11, 1}));
@@ -57,12 +59,32 @@ TEST_F(Signals, TerminateEndsAsTheBreakDoesWithoutAKeyWait) {
 
 // A hang-up sent from outside, with the terminal still there: it is given
 // back as it was found.
-TEST_F(Signals, HangUpGivesTheTerminalBack) {
+TEST_F(Signals, HangUpGivesTheTerminalBackAndEndsByTheSignal) {
   atMenu();
   session->kill(SIGHUP);
-  expectCleanEnd(exitedWith(130));
+  expectCleanEnd(killedBy(SIGHUP));
   const std::string& out = session->output();
   EXPECT_NE(out.find("\x1b[0m", out.rfind("*Break*")), std::string::npos);
+}
+
+TEST_F(Signals, QuitSignalGivesTheTerminalBackAndEndsByTheSignal) {
+  atMenu();
+  session->kill(SIGQUIT);
+  expectCleanEnd(killedBy(SIGQUIT));
+}
+
+// A program stuck where it cannot take the first request is ended by the
+// second one at once. The stop holds the program between the two: stopped
+// before its handler has run, it has the first request still pending when
+// the second comes, and takes both as soon as it is continued.
+TEST_F(Signals, SecondTerminateEndsByTheSignalBeforeTheFirstIsTaken) {
+  atMenu();
+  session->kill(SIGTERM);
+  session->kill(SIGSTOP);
+  ASSERT_TRUE(session->waitFor([&] { return processState(session->pid()) == 'T'; }, "a stop"));
+  session->kill(SIGTERM);
+  session->kill(SIGCONT);
+  expectCleanEnd(killedBy(SIGTERM));
 }
 
 // The program runs in a process group of its own with no shell to continue

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/linux/signal_death.hpp"
 #include "platform/linux/terminal_rescue.hpp"
 
 namespace pelmora {
@@ -65,11 +66,11 @@ void onInterrupt(int) {
 }
 
 // The first request ends the program in order; should it be stuck where it
-// cannot see the request, a second one ends it at once.
+// cannot see the request, a second one ends it at once, by the signal.
 void onEndRequest(int signal) {
   if (endRequests.fetch_add(1) > 0) {
     rescue::restoreNow();
-    ::_exit(0);
+    dieBy(signal);
   }
   post(signal == SIGHUP ? HangUpEvent : TerminateEvent);
 }
