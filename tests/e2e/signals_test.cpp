@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -139,6 +140,19 @@ TEST_F(Signals, CrashStillRestoresTheTerminal) {
   EXPECT_NE(out.find("\x1b[?25h", undo), std::string::npos);
   // The shell's prompt comes below the program's last line.
   EXPECT_EQ(screen().cursor(), (CursorPosition{11, 1}));
+}
+
+// A crash while the terminal takes nothing: the handler writes only what
+// goes at once, changes the settings back without waiting for the output to
+// drain, and the crash ends the program.
+TEST_F(Signals, CrashWhileTheTerminalTakesNothingStillEndsAndGivesTheSettingsBack) {
+  for (const int signal : {SIGSEGV, SIGABRT}) {
+    atMenu();
+    session->holdOutput(true);
+    session->kill(signal);
+    ASSERT_EQ(session->waitExit(3000ms), killedBy(signal)) << strsignal(signal);
+    EXPECT_TRUE(sameSettings(session->initialTermios(), session->termiosAfterExit()));
+  }
 }
 
 // Terminals reset the scroll region when their window changes size; after

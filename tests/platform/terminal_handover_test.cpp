@@ -221,6 +221,24 @@ TEST_F(Handover, StopDuringThePauseBalances) {
   expectGivenBack();
 }
 
+// A stop while the terminal takes nothing (its output held, as by XOFF):
+// the handler writes only what goes at once and gives the settings back
+// without waiting, so the stop still comes. What could not be undone is not
+// done again on the continue, so that the modes still balance at the end.
+TEST_F(Handover, StopWhileTheTerminalTakesNothingStillStops) {
+  start();
+  job->holdOutput(true);
+  job->signal(SIGTSTP);
+  ASSERT_TRUE(job->waitStopped(Millis(3000)));
+  EXPECT_TRUE(sameSettings(job->atStop(), job->found()));
+  job->holdOutput(false);
+  const std::size_t before = job->output().size();
+  job->continueJob();
+  awaitPrompt(before);
+  endNormally();
+  expectGivenBack();
+}
+
 TEST_F(Handover, TwoStopsInARow) {
   start();
   for (int i = 0; i < 2; ++i) {
