@@ -142,6 +142,23 @@ TEST_F(Signals, CrashStillRestoresTheTerminal) {
   EXPECT_EQ(screen().cursor(), (CursorPosition{11, 1}));
 }
 
+// A terminal that takes nothing (its output held by flow control, as by
+// XOFF on a line that honours it) keeps the program waiting in a write. The
+// first request to end still ends it, with the terminal's settings given
+// back: whatever cannot go out without waiting is dropped.
+TEST_F(Signals, RequestWhileTheTerminalTakesNothingEndsTheProgram) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    atMenu();
+    session->holdOutput(true);
+    session->send("\x7f");
+    ASSERT_TRUE(
+        session->waitFor([&] { return waitingInWrite(session->pid()); }, "a waiting write"));
+    session->kill(signal);
+    ASSERT_EQ(session->waitExit(3000ms), killedBy(signal)) << strsignal(signal);
+    EXPECT_TRUE(sameSettings(session->initialTermios(), session->termiosAfterExit()));
+  }
+}
+
 // A crash while the terminal takes nothing: the handler writes only what
 // goes at once, changes the settings back without waiting for the output to
 // drain, and the crash ends the program.

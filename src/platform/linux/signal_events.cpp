@@ -22,6 +22,8 @@ std::atomic<int> endRequests{0};
 // read: while it is clear the pipe is empty, which the program can tell
 // without a system call.
 std::atomic<bool> eventsPosted{false};
+// Set with the events that ask the program to end, cleared with the rest.
+std::atomic<bool> endPending{false};
 
 constexpr char InterruptEvent = 'i';
 constexpr char TerminateEvent = 't';
@@ -62,6 +64,7 @@ void install(int signal, void (*handler)(int), int flags = 0) {
 }
 
 void onInterrupt(int) {
+  endPending.store(true);
   post(InterruptEvent);
 }
 
@@ -72,6 +75,7 @@ void onEndRequest(int signal) {
     rescue::restoreNow();
     dieBy(signal);
   }
+  endPending.store(true);
   post(signal == SIGHUP ? HangUpEvent : TerminateEvent);
 }
 
@@ -151,8 +155,13 @@ bool SignalEvents::posted() const {
   return eventsPosted.load();
 }
 
+bool SignalEvents::endAsked() const {
+  return endPending.load();
+}
+
 SignalEvents::Pending SignalEvents::take() {
   eventsPosted.store(false);
+  endPending.store(false);
   Pending pending;
   char events[64];
   ssize_t n;

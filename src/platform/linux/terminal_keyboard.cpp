@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/linux/linux_console.hpp"
+#include "platform/linux/terminal_output.hpp"
 #include "platform/linux/terminal_rescue.hpp"
-#include "platform/linux/write_all.hpp"
 
 namespace pelmora {
 
@@ -250,7 +250,7 @@ bool TerminalKeyboard::waitForPress(std::optional<Nanos> deadline) {
 }
 
 void TerminalKeyboard::send(std::string_view bytes) {
-  writeAll(device_.displayFd(), bytes);
+  writeToTerminal(device_.displayFd(), bytes, [this] { return signals_.endAsked(); });
 }
 
 // Asks once, and waits a little for the answers: an answer to the flags

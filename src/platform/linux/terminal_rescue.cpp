@@ -45,6 +45,8 @@ struct State {
   std::atomic<bool> handedBack{false};
   std::atomic<int> cursorLine{0};
   std::atomic<int> cursorColumn{0};
+  // Read and set by the program alone: handlers never wait anyway.
+  bool outputGivenUp = false;
 };
 
 State state;
@@ -85,8 +87,12 @@ void copyInto(Piece& piece, std::string_view bytes) {
 }
 
 // The program's own writes of modes wait for the terminal, as all its
-// output does.
+// output does, until that output is given up.
 void writeForProgram(std::string_view bytes) {
+  if (state.outputGivenUp) {
+    writeWithoutWaiting(state.outFd, bytes.data(), bytes.size());
+    return;
+  }
   while (!bytes.empty() && state.outFd >= 0) {
     const ssize_t n = ::write(state.outFd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -131,11 +137,16 @@ void writeCursorBelowLastOutput() {
   writeFromHandler(sequence, length);
 }
 
-// `when` is TCSANOW where nothing may wait: in a handler; otherwise the
-// output written so far goes out under the modes it was written for.
+// `when` is TCSANOW where nothing may wait: in a handler, and once the
+// output is given up; otherwise the output written so far goes out under
+// the modes it was written for.
 void setModes(const termios& modes, int when) {
   while (::tcsetattr(state.fd, when, &modes) < 0 && errno == EINTR) {
   }
+}
+
+int programModeChange() {
+  return state.outputGivenUp ? TCSANOW : TCSADRAIN;
 }
 
 }  // namespace
@@ -146,13 +157,13 @@ void enterModes(int fd, const termios& found, const termios& raw) {
   state.found = found;
   state.raw = raw;
   state.haveModes = true;
-  if (!state.handedBack.load()) setModes(raw, TCSADRAIN);
+  if (!state.handedBack.load()) setModes(raw, programModeChange());
   rearm();
 }
 
 void leaveModes() {
   SignalsBlocked blocked;
-  if (state.haveModes) setModes(state.found, TCSADRAIN);
+  if (state.haveModes) setModes(state.found, programModeChange());
   state.haveModes = false;
   rearm();
 }
@@ -260,6 +271,14 @@ bool resumeNow() {
   }
   errno = saved;
   return resumed;
+}
+
+void giveUpOutput() {
+  state.outputGivenUp = true;
+}
+
+bool outputGivenUp() {
+  return state.outputGivenUp;
 }
 
 }  // namespace pelmora::rescue

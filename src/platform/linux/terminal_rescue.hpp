@@ -63,4 +63,12 @@ bool resumeNow();
 // foreground and not given back.
 bool holdsTerminal();
 
+// The program gives up its output to the terminal: a write of it waited for
+// a terminal that takes nothing until a signal asked the program to end.
+// From then on nothing waits for the terminal: what goes out goes only as
+// far as the terminal takes it at once, and the modes change back without
+// waiting for the output to drain.
+void giveUpOutput();
+bool outputGivenUp();
+
 }  // namespace pelmora::rescue
