@@ -70,10 +70,11 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
 int runCommandLine(const std::vector<std::string>& arguments, FileSystem& files, TextOutput& out,
                    TextOutput& err) {
   int status = act(parseArguments(arguments), files, out, err);
-  // A result that never reached its reader is no success.
-  if (!out.flush() && status == AllDone) {
+  // A result that never reached its reader is no success, whatever else
+  // failed: the paths' own complaints do not tell it.
+  if (!out.flush()) {
     err << "pelmora: write error on standard output\n";
-    status = SomeFailed;
+    if (status == AllDone) status = SomeFailed;
   }
   err.flush();
   return status;

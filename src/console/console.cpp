@@ -202,8 +202,9 @@ void Console::waitForKeyToEnd() {
   present();
 }
 
-void Console::takeEndRequest(const EndRequest&) {
+void Console::takeEndRequest(const EndRequest& request) {
   keyWaitWanted_ = false;
+  request_ = request;
 }
 
 // The shell's prompt that follows comes on a line of its own, as after the
@@ -246,6 +247,7 @@ void Console::endProgram(EndReason reason, std::string_view failure) {
   presentBeforeWait();
   platform_.display.restore();
   platform_.keyboard.restore();
+  if (request_) platform_.process.endAsAsked(*request_);
   platform_.process.exit(exitStatus(reason));
   std::abort();  // exit() never comes back; this keeps the promise if it did
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,7 @@ class Console {
   [[noreturn]] void endAfterTrappedFailure();
   // Ends the program when it was asked to from outside: as the break key
   // does, without waiting for a key, and after a hang-up without sending
-  // anything more to the terminal.
+  // anything more to the terminal. The process then ends as asked.
   [[noreturn]] void endOnRequest(const EndRequest& request);
   void addEndStep(std::function<void()> step);
   // Whether the end has begun; from then on failures no longer reach the
@@ -71,6 +72,9 @@ class Console {
   bool keyWaitWanted_ = true;
   bool endedOnRequest_ = false;
   bool trappedFailure_ = false;
+  // The last request to end from outside: once it has come, the process
+  // ends as it asks, however the end began.
+  std::optional<EndRequest> request_;
   std::vector<std::function<void()>> endSteps_;
 };
 

@@ -3,19 +3,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/end_request.hpp"
 #include "platform/key.hpp"
 
 namespace pelmora {
 
 // Monotonic time in nanoseconds, on the clock's own scale.
 using Nanos = std::int64_t;
-
-// Thrown by the keyboard's operations, once, when the program is asked from
-// outside to end (a terminate or hang-up signal, or a terminal that reads as
-// ended): it is no failure, and it ends the program as the break key does,
-// without waiting for a key. The terminal is given back all the same: a
-// terminal that has really gone just ignores it.
-struct EndRequest {};
 
 // A queue of keystrokes in the order they were pressed.
 class Keyboard {

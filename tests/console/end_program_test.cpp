@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "console/run_time_failure.hpp"
 #include "console_fixture.hpp"
 
 namespace pelmora {
 namespace {
 
+using testing::ProcessEndedAsAsked;
 using testing::ProcessExit;
 
 class EndProgram : public testing::ConsoleTest {
@@ -19,6 +23,18 @@ class EndProgram : public testing::ConsoleTest {
     }
     ADD_FAILURE() << "endProgram returned";
     return -1;
+  }
+  // How an end that was asked for from outside ended the process: as asked,
+  // with the request's cause, or not (nothing).
+  std::optional<EndRequest::Cause> causeOfEnd(const std::function<void()>& end) {
+    try {
+      end();
+    } catch (const ProcessEndedAsAsked& ended) {
+      return ended.cause;
+    } catch (const ProcessExit& exit) {
+      ADD_FAILURE() << "ended with status " << exit.status;
+    }
+    return std::nullopt;
   }
 };
 
@@ -80,6 +96,22 @@ TEST_F(EndProgram, TrappedFailureEndsAsTheNormalEndWithStatusOne) {
   }
   EXPECT_EQ(fake.display.text(), "the trap's message");
   EXPECT_TRUE(fake.display.restored());
+  EXPECT_TRUE(fake.keyboard.restored());
+}
+
+// Asked from outside, the program gives the console back and then ends as
+// asked, whichever end it was in: none of its own statuses is used.
+TEST_F(EndProgram, RequestFromOutsideEndsAsAskedOnceTheConsoleIsBack) {
+  for (const EndRequest::Cause cause : {EndRequest::Cause::Terminate, EndRequest::Cause::HangUp}) {
+    EXPECT_EQ(causeOfEnd([&] { console.endOnRequest(EndRequest{cause}); }), cause);
+    EXPECT_TRUE(fake.display.restored());
+    EXPECT_TRUE(fake.keyboard.restored());
+  }
+}
+
+TEST_F(EndProgram, RequestDuringTheBreaksKeyWaitEndsAsAsked) {
+  fake.keyboard.onWaitForPress = [] { throw EndRequest{EndRequest::Cause::HangUp}; };
+  EXPECT_EQ(causeOfEnd([&] { console.endProgram(EndReason::Break); }), EndRequest::Cause::HangUp);
   EXPECT_TRUE(fake.keyboard.restored());
 }
 

@@ -600,6 +600,32 @@ TEST_F(CommandLine, HelpVersionAndUsageErrorsWithTheirStatuses) {
   EXPECT_TRUE(readFile(map) == before);
 }
 
+// `pelmora -t forest *.pud | head -1`: the reader goes before the batch is
+// done. No map is left out for it: every one is changed, the lost output is
+// named once, and the status says so, also after a path that failed.
+TEST_F(CommandLine, AReaderThatHasGoneCostsTheOutputAndNoMap) {
+  for (const bool pathFailed : {false, true}) {
+    DetachedOptions o;
+    o.arguments = {"-t", "forest"};
+    if (pathFailed) o.arguments.push_back("nothere.pud");
+    // Many more lines than the output holds back before it writes.
+    std::vector<std::string> maps;
+    for (int i = 0; i < 300; ++i) {
+      const std::string name = std::string(pathFailed ? "second" : "first") + " winter map ";
+      maps.push_back(copyMap("islands.pud", name + std::to_string(i) + ".pud"));
+      o.arguments.push_back(maps.back());
+    }
+    o.workingDirectory = folder.path();
+    o.stdoutReaderGone = true;
+    const DetachedRun run = runDetached(PELMORA_PROGRAM, o);
+    EXPECT_EQ(run.status, exitedWith(1));
+    EXPECT_EQ(run.err,
+              std::string(pathFailed ? "pelmora: nothere.pud: No such file or directory\n" : "") +
+                  "pelmora: write error on standard output\n");
+    for (const std::string& map : maps) ASSERT_EQ(readFile(map)[106], 0) << map;
+  }
+}
+
 TEST_F(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
   DetachedOptions o;
   o.arguments = {"--version"};

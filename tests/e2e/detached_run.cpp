@@ -101,6 +101,7 @@ DetachedRun runDetached(const std::string& program, const DetachedOptions& optio
     out.write.reset(::open(options.stdoutFile.c_str(), O_WRONLY | O_CLOEXEC));
     if (!out.write) throwErrno("cannot open " + options.stdoutFile.string());
   }
+  if (options.stdoutReaderGone) out.read.reset();
   const pid_t pid = ::fork();
   if (pid < 0) throwErrno("fork");
   if (pid == 0)

@@ -23,6 +23,9 @@ struct DetachedOptions {
   bool unprivileged = false;
   // Where standard output goes instead of its pipe, when given.
   std::filesystem::path stdoutFile;
+  // Standard output into a pipe whose reader has gone before the start
+  // (`pelmora ... | head -1` once head has ended): every write to it fails.
+  bool stdoutReaderGone = false;
 };
 
 // Runs the program as a script or a build machine would: in a new session

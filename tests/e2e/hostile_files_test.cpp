@@ -310,7 +310,7 @@ TEST_F(OnFaultyFiles, TerminateWhileAReadWaitsEndsTheProgram) {
   session->pumpFor(300ms);
   ASSERT_FALSE(session->exited());
   session->kill(SIGTERM);
-  expectCleanEnd(exitedWith(130));
+  expectCleanEnd(killedBy(SIGTERM));
   EXPECT_EQ(screen().line(1), "*Break*");
 }
 

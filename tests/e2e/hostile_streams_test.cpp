@@ -1,5 +1,6 @@
 // Redirected standard input and output under pressure: input that stays
-// silent, input that never ends a reply, a screen narrower than a prompt.
+// silent, input that never ends a reply, output that nobody reads, a screen
+// narrower than a prompt.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,9 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "e2e/program_fixture.hpp"
+#include "e2e/unread_output_run.hpp"
 
 namespace pelmora::e2e {
 namespace {
@@ -62,12 +65,42 @@ TEST_F(ProgramTest, EndlessRefusedInputKeepsMemoryFlat) {
   const long late = residentKilobytes(session->pid());
   const auto logLate = std::filesystem::file_size(o.stdoutFile);
   session->kill(SIGTERM);
-  ASSERT_EQ(session->waitExit(), exitedWith(130));
+  ASSERT_EQ(session->waitExit(), killedBy(SIGTERM));
   ::pclose(yes);
   ASSERT_GT(early, 0);
   EXPECT_LE(late - early, 256) << "from " << early << " kB to " << late << " kB";
   EXPECT_GT(logLate, logEarly) << "the bells were held back";
 }
+
+// `yes 1,2 | pelmora | sleep 1000`: every reply is refused ("Redo from
+// start") and the output fills a pipe that nobody reads, so the program
+// waits in its write. The first signal that asks it to end still ends it, at
+// once, as that signal ends it elsewhere.
+struct BlockedCase {
+  const char* name;
+  int signal;
+  ExitStatus status;
+
+  friend void PrintTo(const BlockedCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class OutputThatNobodyReads : public ProgramTest,
+                              public ::testing::WithParamInterface<BlockedCase> {};
+
+TEST_P(OutputThatNobodyReads, TheFirstSignalToEndEndsTheProgram) {
+  std::string replies;
+  for (int i = 0; i < 20000; ++i) replies += "1,2\r\n";
+  UnreadOutputRun run(PELMORA_PROGRAM, folder.write("in.txt", replies), folder.path());
+  ASSERT_TRUE(run.waitUntilBlocked(5s));
+  ::kill(run.pid(), GetParam().signal);
+  EXPECT_EQ(run.waitExit(3s), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OutputThatNobodyReads,
+                         ::testing::Values(BlockedCase{"Interrupt", SIGINT, exitedWith(130)},
+                                           BlockedCase{"Terminate", SIGTERM, killedBy(SIGTERM)},
+                                           BlockedCase{"HangUp", SIGHUP, killedBy(SIGHUP)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A prompt longer than the screen is wide leaves the stream's column past
 // the width: the next line printed starts on a line of its own.

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "e2e/process_state.hpp"
 #include "e2e/pty_session.hpp"
 #include "support/temp_folder.hpp"
 
@@ -22,15 +23,6 @@ inline bool sameSettings(const termios& a, const termios& b) {
 }
 
 using testing::readFile;
-
-// The state letter of /proc/PID/stat: 'R' running, 'S' asleep, 'T' stopped.
-inline char processState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pidField, command;
-  char state = '?';
-  stat >> pidField >> command >> state;
-  return state;
-}
 
 // The program started in an 80 x 25 pseudo-terminal, in a folder of its own.
 class ProgramTest : public ::testing::Test {
@@ -67,7 +59,8 @@ class ProgramTest : public ::testing::Test {
 
   // Every end: the status that tells a script how it ended (0 for the quit
   // choice or a change, 1 after the error trap or a failure end, 130 after
-  // the break), and the terminal's settings as they were found.
+  // the break; an end asked for by a signal is that signal's), and the
+  // terminal's settings as they were found.
   void expectCleanEnd(const ExitStatus& status) {
     ASSERT_EQ(session->waitExit(), status) << session->screen().dump();
     EXPECT_TRUE(sameSettings(session->initialTermios(), session->termiosAfterExit()));

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/pty_flow_control.hpp"
+
 namespace pelmora::e2e {
 namespace {
 
@@ -140,6 +142,10 @@ void PtySession::resize(int rows, int columns) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   if (::ioctl(child_.master.get(), TIOCSWINSZ, &size) < 0) throwErrno("TIOCSWINSZ");
+}
+
+void PtySession::holdOutput(bool held) {
+  testing::holdPtyOutput(child_.master.get(), held);
 }
 
 termios PtySession::currentTermios() const {

@@ -56,6 +56,9 @@ class PtySession {
   // none when it is still running at the timeout.
   std::optional<ExitStatus> waitExit(Duration timeout = DefaultTimeout);
   void kill(int signal);
+  // Flow control, as XOFF and XON: while held, the terminal takes none of
+  // the program's output, and its writes there wait.
+  void holdOutput(bool held);
   // The window changes size: the screen model, then the terminal, which
   // tells the program.
   void resize(int rows, int columns);

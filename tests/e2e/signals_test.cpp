@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -39,6 +40,8 @@ TEST_F(Signals, InterruptFromOutsideIsTheBreakKey) {
   expectCleanEnd(exitedWith(130));
 }
 
+// The program ends as asked, by the signal itself, so that whoever sent it
+// sees it carried out.
 TEST_F(Signals, TerminateEndsAsTheBreakDoesWithoutAKeyWait) {
   const auto map = copyMap("farscape.pud", "map.pud");
   const std::string before = readFile(map);
@@ -48,7 +51,7 @@ TEST_F(Signals, TerminateEndsAsTheBreakDoesWithoutAKeyWait) {
   session->send("3");
   ASSERT_TRUE(session->waitForText("want? 3"));
   session->kill(SIGTERM);
-  expectCleanEnd(exitedWith(130));
+  expectCleanEnd(killedBy(SIGTERM));
   EXPECT_EQ(screen().line(10), "What type of terrain do you want? 3*Break*");
   // The shell's prompt comes on a line of its own.
   EXPECT_EQ(screen().cursor(), (CursorPosition{11, 1}));
@@ -57,12 +60,32 @@ TEST_F(Signals, TerminateEndsAsTheBreakDoesWithoutAKeyWait) {
 
 // A hang-up sent from outside, with the terminal still there: it is given
 // back as it was found.
-TEST_F(Signals, HangUpGivesTheTerminalBack) {
+TEST_F(Signals, HangUpGivesTheTerminalBackAndEndsByTheSignal) {
   atMenu();
   session->kill(SIGHUP);
-  expectCleanEnd(exitedWith(130));
+  expectCleanEnd(killedBy(SIGHUP));
   const std::string& out = session->output();
   EXPECT_NE(out.find("\x1b[0m", out.rfind("*Break*")), std::string::npos);
+}
+
+TEST_F(Signals, QuitSignalGivesTheTerminalBackAndEndsByTheSignal) {
+  atMenu();
+  session->kill(SIGQUIT);
+  expectCleanEnd(killedBy(SIGQUIT));
+}
+
+// A program stuck where it cannot take the first request is ended by the
+// second one at once. The stop holds the program between the two: stopped
+// before its handler has run, it has the first request still pending when
+// the second comes, and takes both as soon as it is continued.
+TEST_F(Signals, SecondTerminateEndsByTheSignalBeforeTheFirstIsTaken) {
+  atMenu();
+  session->kill(SIGTERM);
+  session->kill(SIGSTOP);
+  ASSERT_TRUE(session->waitFor([&] { return processState(session->pid()) == 'T'; }, "a stop"));
+  session->kill(SIGTERM);
+  session->kill(SIGCONT);
+  expectCleanEnd(killedBy(SIGTERM));
 }
 
 // The program runs in a process group of its own with no shell to continue
@@ -117,6 +140,36 @@ TEST_F(Signals, CrashStillRestoresTheTerminal) {
   EXPECT_NE(out.find("\x1b[?25h", undo), std::string::npos);
   // The shell's prompt comes below the program's last line.
   EXPECT_EQ(screen().cursor(), (CursorPosition{11, 1}));
+}
+
+// A terminal that takes nothing (its output held by flow control, as by
+// XOFF on a line that honours it) keeps the program waiting in a write. The
+// first request to end still ends it, with the terminal's settings given
+// back: whatever cannot go out without waiting is dropped.
+TEST_F(Signals, RequestWhileTheTerminalTakesNothingEndsTheProgram) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    atMenu();
+    session->holdOutput(true);
+    session->send("\x7f");
+    ASSERT_TRUE(
+        session->waitFor([&] { return waitingInWrite(session->pid()); }, "a waiting write"));
+    session->kill(signal);
+    ASSERT_EQ(session->waitExit(3000ms), killedBy(signal)) << strsignal(signal);
+    EXPECT_TRUE(sameSettings(session->initialTermios(), session->termiosAfterExit()));
+  }
+}
+
+// A crash while the terminal takes nothing: the handler writes only what
+// goes at once, changes the settings back without waiting for the output to
+// drain, and the crash ends the program.
+TEST_F(Signals, CrashWhileTheTerminalTakesNothingStillEndsAndGivesTheSettingsBack) {
+  for (const int signal : {SIGSEGV, SIGABRT}) {
+    atMenu();
+    session->holdOutput(true);
+    session->kill(signal);
+    ASSERT_EQ(session->waitExit(3000ms), killedBy(signal)) << strsignal(signal);
+    EXPECT_TRUE(sameSettings(session->initialTermios(), session->termiosAfterExit()));
+  }
 }
 
 // Terminals reset the scroll region when their window changes size; after

@@ -14,6 +14,8 @@
 #include <initializer_list>
 #include <stdexcept>
 
+#include "support/pty_flow_control.hpp"
+
 namespace pelmora::testing {
 
 namespace {
@@ -176,6 +178,10 @@ ShellJob::~ShellJob() {
   if (master_ >= 0) ::close(master_);
   ::close(reports_);
   ::close(commands_);
+}
+
+void ShellJob::holdOutput(bool held) {
+  holdPtyOutput(master_, held);
 }
 
 void ShellJob::type(std::string_view bytes) {

@@ -41,6 +41,9 @@ class ShellJob {
   void signal(int signal);
   // The window changes size: the terminal model takes it as terminals do.
   void resize(int rows, int columns);
+  // Flow control, as XOFF and XON: while held, the terminal takes none of
+  // the job's output, and its writes there wait.
+  void holdOutput(bool held);
   // The terminal goes away altogether.
   void closeTerminal();
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -52,6 +53,17 @@ void replyLoop() {
   }
 }
 
+// A program of the same shape that is stuck after its start-up, where it
+// never looks at the signals that have come.
+void stuckAfterStart() {
+  ::signal(SIGPIPE, SIG_IGN);
+  LinuxPlatform host;
+  Console console(host.platform());
+  console.clearScreen();
+  console.printLine("Stuck");
+  for (;;) ::pause();
+}
+
 // The modes of a terminal before the program: its own cursor style, which
 // the program must give back.
 TerminalModes userModes() {
@@ -62,6 +74,9 @@ TerminalModes userModes() {
 
 ShellJob::Exit exitedWith(int status) {
   return {.status = status, .signal = 0};
+}
+ShellJob::Exit killedBy(int signal) {
+  return {.status = -1, .signal = signal};
 }
 
 class Handover : public ::testing::Test {
@@ -206,6 +221,24 @@ TEST_F(Handover, StopDuringThePauseBalances) {
   expectGivenBack();
 }
 
+// A stop while the terminal takes nothing (its output held, as by XOFF):
+// the handler writes only what goes at once and gives the settings back
+// without waiting, so the stop still comes. What could not be undone is not
+// done again on the continue, so that the modes still balance at the end.
+TEST_F(Handover, StopWhileTheTerminalTakesNothingStillStops) {
+  start();
+  job->holdOutput(true);
+  job->signal(SIGTSTP);
+  ASSERT_TRUE(job->waitStopped(Millis(3000)));
+  EXPECT_TRUE(sameSettings(job->atStop(), job->found()));
+  job->holdOutput(false);
+  const std::size_t before = job->output().size();
+  job->continueJob();
+  awaitPrompt(before);
+  endNormally();
+  expectGivenBack();
+}
+
 TEST_F(Handover, TwoStopsInARow) {
   start();
   for (int i = 0; i < 2; ++i) {
@@ -221,11 +254,24 @@ TEST_F(Handover, TwoStopsInARow) {
 }
 
 // A hang-up sent from outside, with the terminal still there: the terminal
-// is given back all the same.
+// is given back all the same, and the program ends by the signal.
 TEST_F(Handover, HangUpWithTheTerminalAliveGivesItBack) {
   start();
   job->signal(SIGHUP);
-  expectEndGivenBack(exitedWith(130));
+  expectEndGivenBack(killedBy(SIGHUP));
+}
+
+// The first request waits in vain for a program that is stuck; the second
+// ends it at once, by the signal, with the terminal given back.
+TEST_F(Handover, SecondTerminateEndsAStuckProgramByTheSignal) {
+  terminal = std::make_unique<TerminalModel>(TerminalAnswers{}, userModes());
+  job = std::make_unique<ShellJob>(stuckAfterStart, *terminal);
+  ASSERT_TRUE(job->waitForOutput("Stuck")) << job->output();
+  job->signal(SIGTERM);
+  job->pumpFor(Millis(200));
+  ASSERT_FALSE(job->waitExit(Millis(0)).has_value());
+  job->signal(SIGTERM);
+  expectEndGivenBack(killedBy(SIGTERM));
 }
 
 TEST_F(Handover, TerminateGivesItBackAndEndsTheLine) {
@@ -233,7 +279,7 @@ TEST_F(Handover, TerminateGivesItBackAndEndsTheLine) {
   job->type("12");
   ASSERT_TRUE(job->waitForOutput("12"));
   job->signal(SIGTERM);
-  expectEndGivenBack(exitedWith(130));
+  expectEndGivenBack(killedBy(SIGTERM));
   // The shell's prompt comes at the start of a line of its own: the last
   // move of the cursor is to column 1.
   const std::string& out = job->output();
@@ -250,13 +296,13 @@ TEST_F(Handover, TerminateGivesItBackAndEndsTheLine) {
 }
 
 // The terminal goes away: the program ends at once, without waiting for
-// anything from it.
+// anything from it, as a hang-up ends it.
 TEST_F(Handover, TerminalGoneEndsTheProgram) {
   start();
   job->closeTerminal();
   const auto exit = job->waitExit(Millis(3000));
   ASSERT_TRUE(exit.has_value());
-  EXPECT_EQ(exit->status, 130);
+  EXPECT_EQ(exit->signal, SIGHUP);
 }
 
 // Terminals put the scroll region back to the whole screen when their
@@ -385,7 +431,7 @@ TEST_F(Handover, HangUpDuringTheKeyWaitGivesItBack) {
   ASSERT_TRUE(job->waitForOutput("Hit any key to return to system"));
   ASSERT_TRUE(job->waitFor([&] { return !terminal->modes().cursorVisible; }));
   job->signal(SIGHUP);
-  expectEndGivenBack(exitedWith(130));
+  expectEndGivenBack(killedBy(SIGHUP));
 }
 
 }  // namespace

@@ -17,6 +17,11 @@ struct ProcessExit {
   int status;
 };
 
+// Thrown by FakeProcess::endAsAsked: the program ended as asked from outside.
+struct ProcessEndedAsAsked {
+  EndRequest::Cause cause;
+};
+
 // A display that keeps its cells and cursor for the test to look at.
 class FakeDisplay : public Display {
  public:
@@ -138,6 +143,9 @@ class FakeStreams : public StandardStreams {
 class FakeProcess : public Process {
  public:
   [[noreturn]] void exit(int status) override { throw ProcessExit{status}; }
+  [[noreturn]] void endAsAsked(const EndRequest& request) override {
+    throw ProcessEndedAsAsked{request.cause};
+  }
 };
 
 // A file system that no test of the console touches.

@@ -21,7 +21,7 @@ DescriptorOutput::~DescriptorOutput() {
 // Once a write has failed, nothing more is sent: what follows would reach
 // the reader with a gap.
 void DescriptorOutput::send(std::string_view bytes) {
-  if (!bytes.empty() && !failed_ && !writeAll(fd_, bytes)) failed_ = true;
+  if (!bytes.empty() && !failed_ && writeAll(fd_, bytes) != WriteResult::Written) failed_ = true;
 }
 
 bool DescriptorOutput::drain() {

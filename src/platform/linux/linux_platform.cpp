@@ -6,18 +6,20 @@ namespace pelmora {
 
 namespace {
 
-TerminalDisplay displayOn(const TerminalDevice& terminal) {
+TerminalDisplay displayOn(const TerminalDevice& terminal, const SignalEvents& signals) {
   const TerminalSize size = terminalSize(terminal.displayFd());
-  return TerminalDisplay(terminal.displayFd(), size.width, size.height);
+  return TerminalDisplay(terminal.displayFd(), size.width, size.height,
+                         [&signals] { return signals.endAsked(); });
 }
 
 }  // namespace
 
 LinuxPlatform::LinuxPlatform()
-    : display_(displayOn(terminal_)),
+    : display_(displayOn(terminal_, signals_)),
       keyboard_(terminal_, clock_, signals_),
-      streams_(signals_.fd(), terminal_.keyboardFd(), terminal_.displayFd(),
-               [this] { keyboard_.takeSignals(); }),
+      streams_(
+          signals_.fd(), terminal_.keyboardFd(), terminal_.displayFd(),
+          [this] { keyboard_.takeSignals(); }, [this] { return signals_.endAsked(); }),
       fileSystem_([this] { keyboard_.takeSignals(); }),
       platform_{display_, keyboard_, clock_, streams_, fileSystem_, process_} {
   keyboard_.onContinue([this] { display_.redrawAll(); });

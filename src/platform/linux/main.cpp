@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
   const ClosedStandardDescriptors closed = openClosedStandardDescriptors();
   // A limit on file sizes fails the write (as a full disk) instead.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A reader that goes away fails the writes instead of ending the program:
+  // a batch still changes every map, and the dialogue restores the terminal.
+  std::signal(SIGPIPE, SIG_IGN);
   // With arguments, a plain command on the standard streams: none of what
   // follows, which takes over the terminal, is set up.
   if (argc > 1) {
@@ -26,10 +29,6 @@ int main(int argc, char** argv) {
     return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), fileSystem,
                           standard.out(), standard.err());
   }
-
-  // A reader that goes away must not end the program before it has
-  // restored the terminal; the lost output is simply not noticed.
-  std::signal(SIGPIPE, SIG_IGN);
 
   LinuxPlatform host;
   runOn(host.platform());

@@ -7,6 +7,7 @@ namespace pelmora {
 class PosixProcess : public Process {
  public:
   [[noreturn]] void exit(int status) override;
+  [[noreturn]] void endAsAsked(const EndRequest& request) override;
 };
 
 }  // namespace pelmora

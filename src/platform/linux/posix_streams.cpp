@@ -10,11 +10,12 @@
 namespace pelmora {
 
 PosixStreams::PosixStreams(int signalFd, int keyboardFd, int displayFd,
-                           std::function<void()> onSignal)
+                           std::function<void()> onSignal, std::function<bool()> endAsked)
     : signalFd_(signalFd),
       // The keyboard is standard input itself when that is the console.
       keyboardFd_(keyboardFd == STDIN_FILENO ? -1 : keyboardFd),
       onSignal_(std::move(onSignal)),
+      endAsked_(std::move(endAsked)),
       inputIsConsole_(keyboardFd == STDIN_FILENO),
       outputIsConsole_(displayFd == STDOUT_FILENO) {}
 
@@ -55,8 +56,11 @@ void PosixStreams::takeBufferedInput(std::size_t count) {
   next_ += count < filled_ - next_ ? count : filled_ - next_;
 }
 
+// Once given up, the output stays so: the reader still takes nothing, and
+// the program is on its way to the end.
 void PosixStreams::writeOutput(std::string_view bytes) {
-  writeAll(STDOUT_FILENO, bytes);
+  if (outputGivenUp_) return;
+  outputGivenUp_ = writeAll(STDOUT_FILENO, bytes, endAsked_) == WriteResult::GivenUp;
 }
 
 }  // namespace pelmora

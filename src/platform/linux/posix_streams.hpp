@@ -13,10 +13,13 @@ namespace pelmora {
 // there ends the wait without a byte, so that the break key is read at once
 // however silent the input is. The terminal's descriptors also tell whether
 // standard input and output are the terminal: the keyboard is standard
-// input, the display standard output, exactly when they are.
+// input, the display standard output, exactly when they are. Output that a
+// reader does not take is given up once `endAsked` says that a signal asks
+// the program to end, and all that follows is dropped.
 class PosixStreams : public StandardStreams {
  public:
-  PosixStreams(int signalFd, int keyboardFd, int displayFd, std::function<void()> onSignal);
+  PosixStreams(int signalFd, int keyboardFd, int displayFd, std::function<void()> onSignal,
+               std::function<bool()> endAsked = {});
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
   std::optional<std::uint8_t> readInputByte() override;
@@ -32,6 +35,8 @@ class PosixStreams : public StandardStreams {
   int signalFd_;
   int keyboardFd_;
   std::function<void()> onSignal_;
+  std::function<bool()> endAsked_;
+  bool outputGivenUp_ = false;
   bool inputIsConsole_;
   bool outputIsConsole_;
   // Redirected input is taken a block at a time and handed out byte by byte.

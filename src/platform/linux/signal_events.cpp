@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/linux/signal_death.hpp"
 #include "platform/linux/terminal_rescue.hpp"
 
 namespace pelmora {
@@ -21,6 +22,8 @@ std::atomic<int> endRequests{0};
 // read: while it is clear the pipe is empty, which the program can tell
 // without a system call.
 std::atomic<bool> eventsPosted{false};
+// Set with the events that ask the program to end, cleared with the rest.
+std::atomic<bool> endPending{false};
 
 constexpr char InterruptEvent = 'i';
 constexpr char TerminateEvent = 't';
@@ -61,16 +64,18 @@ void install(int signal, void (*handler)(int), int flags = 0) {
 }
 
 void onInterrupt(int) {
+  endPending.store(true);
   post(InterruptEvent);
 }
 
 // The first request ends the program in order; should it be stuck where it
-// cannot see the request, a second one ends it at once.
+// cannot see the request, a second one ends it at once, by the signal.
 void onEndRequest(int signal) {
   if (endRequests.fetch_add(1) > 0) {
     rescue::restoreNow();
-    ::_exit(0);
+    dieBy(signal);
   }
+  endPending.store(true);
   post(signal == SIGHUP ? HangUpEvent : TerminateEvent);
 }
 
@@ -150,8 +155,13 @@ bool SignalEvents::posted() const {
   return eventsPosted.load();
 }
 
+bool SignalEvents::endAsked() const {
+  return endPending.load();
+}
+
 SignalEvents::Pending SignalEvents::take() {
   eventsPosted.store(false);
+  endPending.store(false);
   Pending pending;
   char events[64];
   ssize_t n;

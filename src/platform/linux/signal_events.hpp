@@ -27,6 +27,11 @@ class SignalEvents {
   int fd() const { return readFd_; }
   // Whether a signal may be waiting to be taken; no system call.
   bool posted() const;
+  // Whether a signal that asks the program to end (an interrupt, a
+  // terminate or a hang-up) has come and is not taken yet: output that a
+  // write waits to deliver is then given up, so that the program gets to
+  // where it takes the signal.
+  bool endAsked() const;
   Pending take();
 
  private:

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/cp437.hpp"
+#include "platform/linux/terminal_output.hpp"
 #include "platform/linux/terminal_rescue.hpp"
 #include "platform/linux/terminal_size.hpp"
-#include "platform/linux/write_all.hpp"
 
 namespace pelmora {
 
@@ -45,8 +45,9 @@ std::string alongTheLine(int from, int to) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int fd, int width, int height)
+TerminalDisplay::TerminalDisplay(int fd, int width, int height, std::function<bool()> endAsked)
     : fd_(fd),
+      endAsked_(std::move(endAsked)),
       width_(std::clamp(width, 1, MaxScreenColumns)),
       height_(std::clamp(height, 1, MaxScreenLines)),
       cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Blank),
@@ -225,7 +226,7 @@ void TerminalDisplay::bell() {
 }
 
 void TerminalDisplay::flush() {
-  writeAll(fd_, drawnBatch());
+  writeToTerminal(fd_, drawnBatch(), endAsked_);
   rescue::noteCursor(cursorLine_, cursorColumn_);
 }
 
@@ -296,7 +297,7 @@ void TerminalDisplay::restore() {
   batch += out_;
   out_.clear();
   batch += undoSequence();
-  writeAll(fd_, batch);
+  writeToTerminal(fd_, batch, endAsked_);
   rescue::dropUndo(rescue::Slot::Display);
   termVisible_ = true;
 }

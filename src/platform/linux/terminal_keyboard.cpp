@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/linux/linux_console.hpp"
+#include "platform/linux/terminal_output.hpp"
 #include "platform/linux/terminal_rescue.hpp"
-#include "platform/linux/write_all.hpp"
 
 namespace pelmora {
 
@@ -121,7 +121,7 @@ void TerminalKeyboard::readTerminal(Nanos now) {
     fd_ = -1;
     if (!endRequested_) {
       endRequested_ = true;
-      throw EndRequest{};
+      throw EndRequest{EndRequest::Cause::HangUp};
     }
   }
 }
@@ -154,7 +154,7 @@ bool TerminalKeyboard::takeSignals() {
   if (pending.resized && resized_) resized_();
   if ((pending.terminate || pending.hangUp) && !endRequested_) {
     endRequested_ = true;
-    throw EndRequest{};
+    throw EndRequest{pending.hangUp ? EndRequest::Cause::HangUp : EndRequest::Cause::Terminate};
   }
   return pending.interrupts > 0;
 }
@@ -200,8 +200,8 @@ bool TerminalKeyboard::pump(std::optional<Nanos> deadline, bool untilReply) {
 
 Key TerminalKeyboard::readKey() {
   while (queue_.empty()) {
-    // Without a terminal no key can ever come.
-    if (fd_ < 0) throw EndRequest{};
+    // Without a terminal no key can ever come: it has gone.
+    if (fd_ < 0) throw EndRequest{EndRequest::Cause::HangUp};
     pump(std::nullopt);
   }
   const Key key = queue_.front();
@@ -250,7 +250,7 @@ bool TerminalKeyboard::waitForPress(std::optional<Nanos> deadline) {
 }
 
 void TerminalKeyboard::send(std::string_view bytes) {
-  writeAll(device_.displayFd(), bytes);
+  writeToTerminal(device_.displayFd(), bytes, [this] { return signals_.endAsked(); });
 }
 
 // Asks once, and waits a little for the answers: an answer to the flags

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/linux/write_without_waiting.hpp"
+
 namespace pelmora::rescue {
 
 namespace {
@@ -23,6 +25,9 @@ struct SlotState {
   Piece undo;
   Piece redo;
   bool active = false;
+  // While the terminal is given back: the mode is off there, so its redo is
+  // due at the resume.
+  bool offOnTerminal = false;
 };
 
 // The one state that signal handlers share with the program: the program
@@ -40,6 +45,8 @@ struct State {
   std::atomic<bool> handedBack{false};
   std::atomic<int> cursorLine{0};
   std::atomic<int> cursorColumn{0};
+  // Read and set by the program alone: handlers never wait anyway.
+  bool outputGivenUp = false;
 };
 
 State state;
@@ -79,18 +86,28 @@ void copyInto(Piece& piece, std::string_view bytes) {
   std::memcpy(piece.bytes, bytes.data(), piece.length);
 }
 
-void writeRaw(const char* bytes, std::size_t length) {
-  while (length > 0 && state.outFd >= 0) {
-    const ssize_t n = ::write(state.outFd, bytes, length);
+// The program's own writes of modes wait for the terminal, as all its
+// output does, until that output is given up.
+void writeForProgram(std::string_view bytes) {
+  if (state.outputGivenUp) {
+    writeWithoutWaiting(state.outFd, bytes.data(), bytes.size());
+    return;
+  }
+  while (!bytes.empty() && state.outFd >= 0) {
+    const ssize_t n = ::write(state.outFd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
-void writePiece(const Piece& piece) {
-  writeRaw(piece.bytes, piece.length);
+// A handler's writes: whether every byte went.
+bool writeFromHandler(const char* bytes, std::size_t length) {
+  return writeWithoutWaiting(state.outFd, bytes, length);
+}
+
+bool writePiece(const Piece& piece) {
+  return writeFromHandler(piece.bytes, piece.length);
 }
 
 // Formats a positive number without the library, which handlers may not call.
@@ -117,12 +134,19 @@ void writeCursorBelowLastOutput() {
   sequence[length++] = 'H';
   sequence[length++] = '\r';
   sequence[length++] = '\n';
-  writeRaw(sequence, length);
+  writeFromHandler(sequence, length);
 }
 
-void setModes(const termios& modes) {
-  while (::tcsetattr(state.fd, TCSADRAIN, &modes) < 0 && errno == EINTR) {
+// `when` is TCSANOW where nothing may wait: in a handler, and once the
+// output is given up; otherwise the output written so far goes out under
+// the modes it was written for.
+void setModes(const termios& modes, int when) {
+  while (::tcsetattr(state.fd, when, &modes) < 0 && errno == EINTR) {
   }
+}
+
+int programModeChange() {
+  return state.outputGivenUp ? TCSANOW : TCSADRAIN;
 }
 
 }  // namespace
@@ -133,13 +157,13 @@ void enterModes(int fd, const termios& found, const termios& raw) {
   state.found = found;
   state.raw = raw;
   state.haveModes = true;
-  if (!state.handedBack.load()) setModes(raw);
+  if (!state.handedBack.load()) setModes(raw, programModeChange());
   rearm();
 }
 
 void leaveModes() {
   SignalsBlocked blocked;
-  if (state.haveModes) setModes(state.found);
+  if (state.haveModes) setModes(state.found, programModeChange());
   state.haveModes = false;
   rearm();
 }
@@ -179,17 +203,19 @@ void onArmed(void (*arm)(bool needed)) {
 
 void applyMode(Slot slot, std::string_view now, std::string_view undo, std::string_view redo) {
   SignalsBlocked blocked;
-  if (!state.handedBack.load()) writeRaw(now.data(), now.size());
+  const bool handedBack = state.handedBack.load();
+  if (!handedBack) writeForProgram(now);
   SlotState& s = state.slots[static_cast<int>(slot)];
   copyInto(s.undo, undo);
   copyInto(s.redo, redo);
   s.active = true;
+  s.offOnTerminal = handedBack;
   rearm();
 }
 
 void releaseMode(Slot slot, std::string_view now) {
   SignalsBlocked blocked;
-  if (!state.handedBack.load()) writeRaw(now.data(), now.size());
+  if (!state.handedBack.load()) writeForProgram(now);
   state.slots[static_cast<int>(slot)].active = false;
   rearm();
 }
@@ -203,13 +229,13 @@ void restoreNow() {
   if (state.handedBack.exchange(true)) return;
   const int saved = errno;
   bool wrote = false;
-  for (const SlotState& s : state.slots) {
+  for (SlotState& s : state.slots) {
     if (!s.active) continue;
-    writePiece(s.undo);
+    s.offOnTerminal = writePiece(s.undo);
     wrote = true;
   }
   if (wrote) writeCursorBelowLastOutput();
-  if (state.haveModes) setModes(state.found);
+  if (state.haveModes) setModes(state.found, TCSANOW);
   errno = saved;
 }
 
@@ -236,15 +262,23 @@ bool resumeNow() {
     errno = saved;
     return false;
   }
-  if (state.haveModes) setModes(state.raw);
+  if (state.haveModes) setModes(state.raw, TCSANOW);
   const bool resumed = state.handedBack.exchange(false);
   if (resumed) {
     for (const SlotState& s : state.slots) {
-      if (s.active) writePiece(s.redo);
+      if (s.active && s.offOnTerminal) writePiece(s.redo);
     }
   }
   errno = saved;
   return resumed;
+}
+
+void giveUpOutput() {
+  state.outputGivenUp = true;
+}
+
+bool outputGivenUp() {
+  return state.outputGivenUp;
 }
 
 }  // namespace pelmora::rescue

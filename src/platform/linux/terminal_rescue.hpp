@@ -10,7 +10,9 @@ namespace pelmora::rescue {
 // signal handler can reach it: a crash, a stop or a kill must never leave
 // the user's terminal in raw mode, with a scroll region or with the
 // keyboard protocol on. Everything here that a handler calls is
-// async-signal-safe; the setters block signals while they change it.
+// async-signal-safe and never waits for the terminal: a handler that waited
+// for a terminal that takes nothing would hold a crash or a stop for good.
+// The setters block signals while they change it.
 
 // The modes to change back to (`found`) and to apply again after a stop
 // (`raw`), on terminal `fd`: `raw` is applied here.
@@ -45,18 +47,28 @@ void noteCursor(int line, int column);
 
 // Async-signal-safe: gives the terminal back, as for a stop or the end:
 // writes every undo (keyboard first, then display), moves the cursor below
-// its last known place, and changes the modes back. Does nothing while the
-// terminal is given back already, so that every undo is sent once.
+// its last known place, and changes the modes back, at once. What the
+// terminal does not take at once is dropped. Does nothing while the terminal
+// is given back already, so that every undo is sent once.
 void restoreNow();
 // Async-signal-safe: takes the terminal again after a stop, once the
 // program is in the foreground: its modes, and the redo output of what was
-// given back. Idempotent: the redo goes out only after an undo, so a
-// continue without a stop changes nothing but the terminal's settings,
-// which a shell may have changed meanwhile. Returns whether it took the
-// terminal back.
+// given back. Idempotent: the redo goes out only after its undo went out,
+// so a continue without a stop changes nothing but the terminal's
+// settings, which a shell may have changed meanwhile, and a mode whose undo
+// the terminal did not take is not turned on twice. Returns whether it took
+// the terminal back.
 bool resumeNow();
 // Async-signal-safe: whether the program has the terminal now, in the
 // foreground and not given back.
 bool holdsTerminal();
+
+// The program gives up its output to the terminal: a write of it waited for
+// a terminal that takes nothing until a signal asked the program to end.
+// From then on nothing waits for the terminal: what goes out goes only as
+// far as the terminal takes it at once, and the modes change back without
+// waiting for the output to drain.
+void giveUpOutput();
+bool outputGivenUp();
 
 }  // namespace pelmora::rescue

@@ -52,7 +52,7 @@ bool ConsoleKeyboard::takeControlEvents() {
   for (int i = 0; i < pending.breaks; ++i) queue(BreakKeystroke);
   if (pending.close && !endRequested_) {
     endRequested_ = true;
-    throw EndRequest{};
+    throw EndRequest{EndRequest::Cause::HangUp};  // the console closes, or the session ends
   }
   return pending.interrupts > 0 || pending.breaks > 0;
 }

@@ -24,4 +24,11 @@ void WindowsProcess::exit(int status) {
   ExitProcess(static_cast<UINT>(status));
 }
 
+// The status the system's own handler gives a console program that it ends
+// for Ctrl-C or a console that closes: what a caller expects of a program
+// ended from outside.
+void WindowsProcess::endAsAsked(const EndRequest&) {
+  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+
 }  // namespace pelmora

@@ -18,6 +18,7 @@ class PerformanceClock : public Clock {
 class WindowsProcess : public Process {
  public:
   [[noreturn]] void exit(int status) override;
+  [[noreturn]] void endAsAsked(const EndRequest& request) override;
 };
 
 }  // namespace pelmora
