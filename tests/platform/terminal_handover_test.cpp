@@ -133,7 +133,9 @@ TEST_F(Handover, NormalEndGivesEverythingBack) {
 
 // How the program is stopped and continued, crossed with whether the terminal
 // speaks the keyboard protocol.
-enum class Stop { TerminalStop, StopSignal, ContinueAlone, OutputStop, InputStop };
+// SuspendKey is the terminal's suspend character (Ctrl-Z) typed at a
+// prompt: raw mode reads it as a key, and the program stops on it itself.
+enum class Stop { TerminalStop, StopSignal, ContinueAlone, OutputStop, InputStop, SuspendKey };
 
 struct StopCase {
   Stop stop;
@@ -166,6 +168,9 @@ TEST_P(StopAndContinue, PushesBalanceAndTheTerminalComesBack) {
     case Stop::InputStop:
       job->signal(SIGTTIN);
       break;
+    case Stop::SuspendKey:
+      job->type("\x1a");
+      break;
   }
   if (c.stop != Stop::ContinueAlone) {
     ASSERT_TRUE(job->waitStopped()) << job->output().substr(before);
@@ -189,8 +194,8 @@ TEST_P(StopAndContinue, PushesBalanceAndTheTerminalComesBack) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<StopCase>& info) {
-  static const char* const names[] = {"TerminalStop", "StopSignal", "ContinueAlone", "OutputStop",
-                                      "InputStop"};
+  static const char* const names[] = {"TerminalStop", "StopSignal", "ContinueAlone",
+                                      "OutputStop",   "InputStop",  "SuspendKey"};
   return std::string(names[static_cast<int>(info.param.stop)]) +
          (info.param.protocol ? "WithProtocol" : "WithoutProtocol");
 }
@@ -201,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{Stop::StopSignal, true}, StopCase{Stop::StopSignal, false},
                       StopCase{Stop::ContinueAlone, true}, StopCase{Stop::ContinueAlone, false},
                       StopCase{Stop::OutputStop, true}, StopCase{Stop::OutputStop, false},
-                      StopCase{Stop::InputStop, true}),
+                      StopCase{Stop::InputStop, true}, StopCase{Stop::SuspendKey, true},
+                      StopCase{Stop::SuspendKey, false}),
     caseName);
 
 // In the pause the program asks for every key; a stop there must not leave

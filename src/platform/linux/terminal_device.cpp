@@ -16,6 +16,8 @@ TerminalDevice::TerminalDevice() {
   if (keyboardFd_ >= 0 && ::tcgetattr(keyboardFd_, &original_) == 0) {
     saved_ = true;
     erase_ = original_.c_cc[VERASE];
+    // A character the user turned off (stty susp undef) reads as 0.
+    suspend_ = original_.c_cc[VSUSP] == _POSIX_VDISABLE ? 0 : original_.c_cc[VSUSP];
   }
 }
 

@@ -22,6 +22,10 @@ class TerminalDevice {
   bool inputIsTerminal() const { return keyboardFd_ >= 0 && keyboardFd_ == STDIN_FILENO; }
   // The terminal's erase character: what its Backspace key sends.
   unsigned char eraseCharacter() const { return erase_; }
+  // The terminal's suspend character (normally Ctrl-Z), 0 when it has none:
+  // raw mode reads it as a key, and the program stops on it as the
+  // terminal itself would have stopped it.
+  unsigned char suspendCharacter() const { return suspend_; }
 
   void enterRawMode();
   void leaveRawMode();
@@ -34,6 +38,7 @@ class TerminalDevice {
   bool saved_ = false;
   bool raw_ = false;
   unsigned char erase_ = 127;
+  unsigned char suspend_ = 0;
 };
 
 }  // namespace pelmora

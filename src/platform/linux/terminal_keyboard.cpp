@@ -1,6 +1,7 @@
 #include "platform/linux/terminal_keyboard.hpp"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,6 +98,18 @@ void TerminalKeyboard::queue(const Key& key) {
   queue_.push_back(key);
 }
 
+bool TerminalKeyboard::isSuspendKey(const Key& key) const {
+  const unsigned char suspend = device_.suspendCharacter();
+  return suspend != 0 && key == Key::Char(suspend);
+}
+
+// The stop that the terminal would have made of the key: the stop signal's
+// handler gives the terminal back, the shell takes it, and the continue
+// draws everything again.
+void TerminalKeyboard::suspend() {
+  ::raise(SIGTSTP);
+}
+
 bool TerminalKeyboard::drainDecoder(Nanos now) {
   bool pressed = false;
   while (std::optional<DecodedInput> input = decoder_.next(now)) {
@@ -105,6 +118,10 @@ bool TerminalKeyboard::drainDecoder(Nanos now) {
       continue;
     }
     if (!input->key) continue;
+    if (isSuspendKey(*input->key)) {
+      suspend();
+      continue;
+    }
     pressed = true;
     if (input->key->code != KeyCode::Modifier) queue(*input->key);
   }

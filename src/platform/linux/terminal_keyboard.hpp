@@ -50,6 +50,8 @@ class TerminalKeyboard : public Keyboard {
   bool pump(std::optional<Nanos> deadline, bool untilReply = false);
   void takeReply(const TerminalReply& reply);
   bool drainDecoder(Nanos now);
+  bool isSuspendKey(const Key& key) const;
+  void suspend();
   void queue(const Key& key);
   void readTerminal(Nanos now);
   void askTerminal();
