@@ -106,7 +106,7 @@ def run(args, work):
                  map=os.path.join(args.maps, ORDINARY_MAP))
     figures = []
     busy = machine.busy_note()
-    if _wanted(args, "race job keys folder script"):
+    if _wanted(args, "race job keys folder parents script"):
         print(f"bench: the race of whole processes, {args.rounds} rounds ...", file=sys.stderr,
               flush=True)
         try:
