@@ -21,6 +21,7 @@ import escape_key  # noqa: E402
 import footprint  # noqa: E402
 import latency  # noqa: E402
 import machine  # noqa: E402
+import many_paths  # noqa: E402
 import map_syscalls  # noqa: E402
 import output_economy  # noqa: E402
 import typed_ahead_editing  # noqa: E402
@@ -105,7 +106,7 @@ def run(args, work):
                  map=os.path.join(args.maps, ORDINARY_MAP))
     figures = []
     busy = machine.busy_note()
-    if _wanted(args, "race job keys folder script"):
+    if _wanted(args, "race job keys folder parents script"):
         print(f"bench: the race of whole processes, {args.rounds} rounds ...", file=sys.stderr,
               flush=True)
         try:
@@ -127,6 +128,12 @@ def run(args, work):
             figures.append(footprint.figure(tools, copy))
         except Exception as error:
             figures.append(_failed("Footprint", error))
+    if _wanted(args, "paths list"):
+        print("bench: many paths in one folder ...", file=sys.stderr, flush=True)
+        try:
+            figures.append(many_paths.figure(tools["program"], os.path.join(work, "paths")))
+        except Exception as error:
+            figures.append(_failed("Many paths in one folder", error))
     for key, measure in _pty_figures(args, tools, os.path.join(work, "pty")):
         if not _wanted(args, key):
             continue

@@ -8,6 +8,8 @@ The contenders, each making the same one-byte change to MAP.PUD:
   - pelmora on 10,000 typed-ahead redirected keys (an x, Backspaces, the name);
   - pelmora on the scripted job in a folder of 10,000 entries (the others
     run in a folder of 10);
+  - pelmora on the scripted job in a folder with a long name, whose parent
+    and grandparent have long names and 10,000 entries each;
   - pelmora and dd each under `script`, a terminal that never answers.
 
 Every process runs in a session of its own, without a controlling terminal
@@ -27,6 +29,8 @@ TYPED_AHEAD_KEYS = 10_000
 SMALL_FOLDER = 10
 LARGE_FOLDER = 10_000
 SUCCESS = b"Terrain successfully changed to Wasteland!"
+PARENT_ENTRIES = 10_000
+LONG_NAMES = ("Map Downloads", "Warcraft II Maps")
 
 
 def typed_ahead_input():
@@ -70,10 +74,23 @@ class MapCopy:
         return check
 
 
+def long_named_copy(work, original):
+    """A MapCopy in work/tall/Map Downloads/Warcraft II Maps, each of whose
+    two parents holds the next folder and other entries up to 10,000."""
+    parent = os.path.join(work, "tall")
+    for name in LONG_NAMES:
+        os.makedirs(parent)
+        for i in range(1, PARENT_ENTRIES):
+            open(os.path.join(parent, f"Other entry {i:05d}"), "wb").close()
+        parent = os.path.join(parent, name)
+    return MapCopy(parent, original, SMALL_FOLDER)
+
+
 def contenders(tools, work):
     """The race; `tools` names the program, the limit program and Python."""
     small = MapCopy(os.path.join(work, "small"), tools["map"], SMALL_FOLDER)
     large = MapCopy(os.path.join(work, "large"), tools["map"], LARGE_FOLDER)
+    tall = long_named_copy(work, tools["map"])
     files = {}
     for name, data in (("job.txt", JOB), ("keys.txt", typed_ahead_input()),
                        ("byte.bin", bytes([WASTELAND]))):
@@ -104,12 +121,14 @@ def contenders(tools, work):
         c("keys", [program], small, files["keys.txt"], True, "pelmora < keys.txt"),
         c("large", [program], large, files["job.txt"], True,
           "pelmora < job.txt, in the folder of 10,000"),
+        c("parents", [program], tall, files["job.txt"], True,
+          "pelmora < job.txt, in tall/Map Downloads/Warcraft II Maps"),
         c("script pelmora", under_script(f"'{program}' {job_in} > '{out}'"), small,
           shown="script -qec \"pelmora < job.txt > out.txt\" /dev/null"),
         c("script dd", under_script(" ".join(dd) + f" < '{files['byte.bin']}'"), small,
           shown=f"script -qec \"{' '.join(dd)} < byte.bin\" /dev/null"),
     ]
-    copies = {small.path: small, large.path: large}
+    copies = {small.path: small, large.path: large, tall.path: tall}
     return racers, lambda contender: copies[contender.map_path].restore()
 
 
@@ -121,6 +140,7 @@ LABELS = {
     "python": "Python, three lines",
     "keys": "pelmora, 10,000 typed-ahead keys",
     "large": "pelmora, exact name in a folder of 10,000",
+    "parents": "pelmora, long-named folder under parents of 10,000",
     "script pelmora": "pelmora under script",
     "script dd": "dd under script",
 }
@@ -213,4 +233,15 @@ def figures(tools, work, count):
                 "the controlling terminal, and nothing answers a question sent to it. Both "
                 "commands run through script's shell (/bin/sh); timed in the race of "
                 "figure 1.")
-    return [job, keys, large, script], timings
+    parents = Figure("Long-named folders under big parents",
+                     f"the scripted job in a long-named folder under parents of "
+                     f"{PARENT_ENTRIES:,} entries each at most 1.1 times in a short-named "
+                     "folder", True)
+    parents.met &= _ratio(parents, timings, "parents", "pelmora", 1.1)
+    parents.note(f"MAP.PUD beside {SMALL_FOLDER - 1} empty files in "
+                 f"`tall/{'/'.join(LONG_NAMES)}`; `tall` and `Map Downloads` each hold "
+                 f"{PARENT_ENTRIES - 1:,} empty files besides the folder below, and both "
+                 "folder names are no 8.3 names (spaces, more than 8 characters). The "
+                 "scripted job of figure 1 (in a folder named by 8.3 names) is the "
+                 "comparison; timed in the race of figure 1.")
+    return [job, keys, large, parents, script], timings

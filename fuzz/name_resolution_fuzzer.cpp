@@ -1,8 +1,11 @@
 // File-name resolution on any typed bytes against any drive table, the 8.3
-// folding of any host name, and the DOS names of any folder.
+// folding of any host name, the DOS names of any folder, and a working
+// folder named without its parents' listings against the same one with them.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,6 +16,7 @@
 #include "mapfile/dos_names.hpp"
 #include "mapfile/host_match.hpp"
 #include "mapfile/name_rules.hpp"
+#include "mapfile/open_target.hpp"
 #include "support/fake_platform.hpp"
 
 namespace {
@@ -200,6 +204,71 @@ void checkDosNames(std::string_view input) {
   checkDosNamesFindTheirEntries(entries);
 }
 
+// A working folder and what each folder on its way holds. Of the input's
+// lines after the typed name, "+NAME" goes one folder down into NAME, "!"
+// makes the folder we are in one that cannot be listed, and any other line
+// is one more entry of it.
+class FolderTree : public testing::UnusedFileSystem {
+ public:
+  explicit FolderTree(const std::vector<std::string>& lines) {
+    std::string here = "/";
+    for (const std::string& line : lines) {
+      if (line == "!") {
+        refused_.insert(here);
+      } else if (line.starts_with('+') && isHostName(line.substr(1)) && line.size() > 1) {
+        holds_[here].insert(line.substr(1));
+        here = here == "/" ? "/" + line.substr(1) : here + "/" + line.substr(1);
+      } else if (isHostName(line) && !line.empty()) {
+        holds_[here].insert(line);
+      }
+    }
+    working_ = here;
+  }
+  HostDrives drives() override { return HostDrives{'C', {HostDrive{'C', "/", working_}}}; }
+  bool entryExists(const std::string& path) override {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    const auto found = holds_.find(parent);
+    return found != holds_.end() && found->second.count(path.substr(slash + 1)) == 1;
+  }
+  DirectoryListing listDirectory(const std::string& path) override {
+    if (refused_.count(path) == 1) return {SysError::AccessDenied, {}};
+    const auto found = holds_.find(path);
+    if (found == holds_.end()) return {SysError::None, {}};
+    return {SysError::None, {found->second.begin(), found->second.end()}};
+  }
+
+ private:
+  std::string working_;
+  std::map<std::string, std::set<std::string>> holds_;
+  std::set<std::string> refused_;
+};
+
+std::string outcomeOf(const std::function<OpenTarget()>& resolve) {
+  try {
+    return resolve().hostPath;
+  } catch (const RunTimeFailure& failure) {
+    return "failure " + std::to_string(static_cast<int>(failure.kind()));
+  }
+}
+
+// Whatever the folders above hold, and whether they may be listed, a typed
+// name opens or is refused as it would be with every parent listed.
+void checkUnlistedParents(std::string_view input) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start <= input.size();) {
+    std::size_t end = input.find('\n', start);
+    if (end == std::string_view::npos) end = input.size();
+    lines.emplace_back(input.substr(start, end - start));
+    start = end + 1;
+  }
+  if (lines.front().empty()) return;
+  FolderTree tree({lines.begin() + 1, lines.end()});
+  const std::string typed = lines.front();
+  FUZZ_CHECK(outcomeOf([&] { return resolveOpenTarget(typed, tree); }) ==
+             outcomeOf([&] { return resolveOpenTargetIn(typed, hostDrives(tree), tree); }));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -207,6 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       caseFrom(std::string_view(reinterpret_cast<const char*>(data), size));
   checkFolding(typed);
   checkDosNames(std::string_view(reinterpret_cast<const char*>(data), size));
+  checkUnlistedParents(std::string_view(reinterpret_cast<const char*>(data), size));
   for (const auto& [letter, drive] : drives.drives) {
     if (drive.currentDirectory) checkFolding(*drive.currentDirectory);
   }

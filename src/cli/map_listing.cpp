@@ -1,9 +1,9 @@
 #include "cli/map_listing.hpp"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
+#include "cli/folder_names.hpp"
 #include "cli/host_file.hpp"
 #include "cli/path_failure.hpp"
 #include "mapfile/code_page_text.hpp"
@@ -51,7 +51,7 @@ std::string joined(const std::string& folder, const std::string& name) {
 class Lister {
  public:
   Lister(FileSystem& files, TextOutput& out, TextOutput& err, RecordStyle style)
-      : files_(files), out_(out), err_(err), style_(style) {}
+      : files_(files), out_(out), err_(err), style_(style), named_(files) {}
 
   bool list(const std::vector<std::string>& paths) {
     if (paths.empty()) {
@@ -112,29 +112,14 @@ class Lister {
   // Aliases depend on every entry of the folder, so the whole folder is
   // named, once for all the paths that lead into it.
   const std::vector<DosNamedEntry>& namesIn(const std::string& folder) {
-    std::string reason;
-    const std::vector<DosNamedEntry>* entries = tryNamesIn(folder, reason);
-    if (entries == nullptr) throw PathFailure(reason);
-    return *entries;
-  }
-
-  const std::vector<DosNamedEntry>* tryNamesIn(const std::string& folder, std::string& reason) {
-    const auto known = named_.find(folder);
-    if (known != named_.end()) return &known->second;
-    DirectoryListing listing = files_.listDirectory(folder);
-    if (listing.error != SysError::None) {
-      reason = reasonFor(files_, listing.error, listing.code);
-      return nullptr;
-    }
-    return &named_.emplace(folder, dosNamesOf(std::move(listing.names))).first->second;
+    const NamedFolder& named = named_.of(folder);
+    if (named.error() != SysError::None) throw refusal(files_, named.error(), named.code());
+    return named.entries();
   }
 
   std::string dosNameIn(const std::string& folder, const std::string& name) {
-    std::string ignored;
-    if (const std::vector<DosNamedEntry>* entries = tryNamesIn(folder, ignored)) {
-      const auto entry = std::ranges::find(*entries, name, &DosNamedEntry::hostName);
-      if (entry != entries->end()) return entry->dosName;
-    }
+    const NamedFolder& named = named_.of(folder);
+    if (const std::string* dosName = named.dosNameOf(name)) return *dosName;
     return unseenDosName(folder, name);
   }
 
@@ -163,7 +148,7 @@ class Lister {
   TextOutput& out_;
   TextOutput& err_;
   RecordStyle style_;
-  std::map<std::string, std::vector<DosNamedEntry>> named_;
+  FolderNames named_;
   bool allRead_ = true;
 };
 

@@ -1,6 +1,7 @@
 #include "mapfile/dos_names.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <unordered_set>
 
@@ -14,6 +15,8 @@ namespace {
 constexpr std::size_t NamePartLength = 8;
 constexpr std::size_t ExtensionLength = 3;
 constexpr char Replacement = '_';
+// The number after the tilde.
+using AliasNumber = unsigned;
 
 // What no DOS name may hold: the name rules refuse these in a typed name,
 // and the pattern characters and separators could never be typed as part of
@@ -54,7 +57,7 @@ AliasParts aliasPartsOf(std::string_view hostName) {
   return parts;
 }
 
-std::string aliasOf(const AliasParts& parts, unsigned number) {
+std::string aliasOf(const AliasParts& parts, AliasNumber number) {
   // Built by appending: the optimiser wrongly warns of an overlap in the
   // concatenation of temporaries.
   std::string tail(1, '~');
@@ -80,7 +83,7 @@ class AliasMaker {
 
   std::string next(const AliasParts& parts) {
     const std::string key = parts.basis.substr(0, NamePartLength - 2) + '.' + parts.extension;
-    unsigned& number = lastNumber_[key];
+    AliasNumber& number = lastNumber_[key];
     std::string alias;
     do {
       alias = aliasOf(parts, ++number);
@@ -91,7 +94,7 @@ class AliasMaker {
 
  private:
   std::unordered_set<std::string>& taken_;
-  std::map<std::string, unsigned> lastNumber_;
+  std::map<std::string, AliasNumber> lastNumber_;
 };
 
 }  // namespace
@@ -108,6 +111,16 @@ std::optional<std::string> ownDosName(std::string_view hostName) {
     return std::nullopt;
   }
   return upper;
+}
+
+std::string firstAliasOf(std::string_view hostName) {
+  return aliasOf(aliasPartsOf(hostName), 1);
+}
+
+// An alias grows with its number's digits until the basis is used up, so
+// the largest number makes the longest.
+std::size_t longestAliasLength(std::string_view hostName) {
+  return aliasOf(aliasPartsOf(hostName), std::numeric_limits<AliasNumber>::max()).size();
 }
 
 std::vector<DosNamedEntry> dosNamesOf(std::vector<std::string> hostNames) {

@@ -24,4 +24,13 @@ std::vector<DosNamedEntry> dosNamesOf(std::vector<std::string> hostNames);
 // code page 437: the DOS name it has unless a case twin comes before it.
 std::optional<std::string> ownDosName(std::string_view hostName);
 
+// What can be told of the alias of a name that is no 8.3 name without
+// listing its folder: the one it gets where no other entry shares its first
+// letters ("Warcraft II" gets "WARCRA~1"), and the length of the longest it
+// can get, however many entries do. The number alone is unknown, and a
+// longer number shortens the basis; so only a short basis makes the
+// length depend on it.
+std::string firstAliasOf(std::string_view hostName);
+std::size_t longestAliasLength(std::string_view hostName);
+
 }  // namespace pelmora

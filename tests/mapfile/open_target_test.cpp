@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -134,6 +135,83 @@ TEST(HostDrives, TheDirectoryCountsInTheLongestName) {
   EXPECT_EQ(resolveOpenTarget("map.pud", files).resolvedName, "C:\\XXXXXX~1\\XXXXXX~1\\MAP.PUD");
   WorkingIn unlisted("/" + longName + "/" + longName);
   EXPECT_EQ(failureOf([&] { resolveOpenTarget("map.pud", unlisted); }), FailureKind::BadFileName);
+}
+
+// What opening a typed name comes to: the failure, or the host path.
+std::string outcomeOf(const std::function<OpenTarget()>& resolve) {
+  try {
+    return resolve().hostPath;
+  } catch (const RunTimeFailure& failure) {
+    return "failure " + std::to_string(static_cast<int>(failure.kind()));
+  }
+}
+
+// A parent of the working folder may hold thousands of entries; a name far
+// from the longest one is resolved without a look at any of them.
+TEST(CurrentFolder, FarFromTheLongestNameNoParentIsListed) {
+  const std::string maps = "/home/ann/My Downloads/Warcraft II Maps";
+  WorkingIn files(maps, {{"/home/ann", {"My Downloads", "My Documents"}},
+                         {"/home/ann/My Downloads", {"Warcraft II Maps", "Warcraft II"}},
+                         {maps, {"Castle 1 on 1.pud"}}});
+  for (const char* typed : {"castle~1.pud", "map.pud", "x\\..\\castle~1.pud", "c:castle 1.pud"}) {
+    const std::string listedOutcome =
+        outcomeOf([&] { return resolveOpenTargetIn(typed, hostDrives(files), files); });
+    files.listed.clear();
+    EXPECT_EQ(outcomeOf([&] { return resolveOpenTarget(typed, files); }), listedOutcome) << typed;
+    for (const std::string& listed : files.listed) {
+      EXPECT_TRUE(listed.starts_with(maps)) << typed << " listed " << listed;
+    }
+  }
+}
+
+// Near the longest name, what a name comes to depends on the exact DOS
+// names of the folders above, and those are looked up: every name opens or
+// is refused as it is with every parent listed. The folders: long names
+// whose aliases are 8 characters whatever their number; a short basis whose
+// twelfth alias is a character longer than its first; parents that cannot
+// be listed, whose names then stand as they are, shorter or longer than an
+// alias.
+TEST(CurrentFolder, NearTheLongestNameEveryNameComesToWhatTheListedFoldersGive) {
+  const std::string x60(60, 'x');
+  std::vector<std::string> twins;
+  for (int spaces = 1; spaces <= 11; ++spaces)
+    twins.push_back("a" + std::string(spaces, ' ') + "bcd");
+  twins.push_back("ab cd");
+  struct Case {
+    std::string folder;
+    std::map<std::string, std::vector<std::string>> listings;
+  };
+  const std::vector<Case> cases = {
+      {"/" + x60 + "/" + x60, {{"/", {x60}}, {"/" + x60, {x60}}}},
+      {"/home/ab cd/Warcraft II Maps/" + x60,
+       {{"/home", twins},
+        {"/home/ab cd", {"Warcraft II Maps"}},
+        {"/home/ab cd/Warcraft II Maps", {x60}}}},
+      {"/srv/a+b/Warcraft II Maps/" + x60, {}},
+      {"/srv/" + std::string(100, 'y') + "/ab cd", {{"/srv/" + std::string(100, 'y'), twins}}},
+  };
+  const std::vector<std::string> tails = {"m.pud", "mm.pud", "..\\m.pud", "..\\..\\mmm\\m.pud",
+                                          "\\m.pud"};
+  int opened = 0;
+  int refused = 0;
+  for (const Case& c : cases) {
+    WorkingIn files(c.folder, c.listings);
+    for (std::size_t depth = 0; depth < 64; ++depth) {
+      for (const std::string& tail : tails) {
+        std::string typed;
+        for (std::size_t i = 0; i < depth; ++i) typed += "d\\";
+        typed += tail;
+        const std::string cheap = outcomeOf([&] { return resolveOpenTarget(typed, files); });
+        EXPECT_EQ(cheap,
+                  outcomeOf([&] { return resolveOpenTargetIn(typed, hostDrives(files), files); }))
+            << typed << " in " << c.folder;
+        ++(cheap.starts_with("failure") ? refused : opened);
+      }
+    }
+  }
+  // The table reaches past the longest name from below.
+  EXPECT_GT(opened, 100);
+  EXPECT_GT(refused, 100);
 }
 
 // The file service opening typed names in a folder that is the working

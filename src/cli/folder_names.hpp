@@ -1,0 +1,51 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "mapfile/dos_names.hpp"
+#include "platform/file_system.hpp"
+
+namespace pelmora {
+
+// One folder's entries with their DOS names, in byte order of the host
+// names, or the error that kept the folder from being listed (its kind,
+// and the system's own number for it).
+class NamedFolder {
+ public:
+  NamedFolder(SysError error, int code, std::vector<DosNamedEntry> entries);
+  NamedFolder(const NamedFolder&) = delete;
+  NamedFolder& operator=(const NamedFolder&) = delete;
+
+  SysError error() const { return error_; }
+  int code() const { return code_; }
+  const std::vector<DosNamedEntry>& entries() const { return entries_; }
+  // The DOS name of the entry of this host name, or nullptr for none.
+  const std::string* dosNameOf(const std::string& hostName) const;
+
+ private:
+  SysError error_;
+  int code_;
+  std::vector<DosNamedEntry> entries_;
+  std::unordered_map<std::string_view, const std::string*> byHostName_;
+};
+
+// The folders of one run, each listed the first time it is asked for and
+// never again: a command given every map of a folder of thousands by name
+// costs one listing, as the folder given alone does. A folder is known by
+// its path with repeated slashes and "." components left out.
+class FolderNames {
+ public:
+  explicit FolderNames(FileSystem& files) : files_(files) {}
+
+  const NamedFolder& of(const std::string& folder);
+
+ private:
+  FileSystem& files_;
+  std::map<std::string, NamedFolder> folders_;
+};
+
+}  // namespace pelmora

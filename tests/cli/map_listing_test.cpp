@@ -1,0 +1,94 @@
+#include "cli/map_listing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/terrain_batch.hpp"
+#include "platform/linux/posix_file_system.hpp"
+#include "support/string_output.hpp"
+#include "support/temp_folder.hpp"
+
+namespace pelmora {
+namespace {
+
+using testing::StringOutput;
+
+// The real file system, counting the listings of each folder; the folders
+// in `refused` cannot be listed, as one that may be entered but not read.
+class CountingFileSystem : public PosixFileSystem {
+ public:
+  DirectoryListing listDirectory(const std::string& path) override {
+    ++listings[path];
+    if (refused.count(path) != 0) return DirectoryListing{SysError::AccessDenied, {}};
+    return PosixFileSystem::listDirectory(path);
+  }
+  std::map<std::string, int> listings;
+  std::set<std::string> refused;
+};
+
+class MapListing : public ::testing::Test {
+ protected:
+  MapListing() {
+    folder.copyMap("farscape.pud", "Castle 1 on 1.pud");
+    folder.copyMap("islands.pud", "map.pud");
+    folder.copyMap("ambush.pud", "Castle 2 on 2.pud");
+  }
+  std::string path(const std::string& name) const { return folder.file(name); }
+
+  testing::TempFolder folder;
+  CountingFileSystem files;
+  StringOutput out;
+  StringOutput err;
+};
+
+// However many of its paths are given, and however they spell it, a folder
+// is listed once, and each path gets its own entry's DOS name.
+TEST_F(MapListing, EachFolderIsListedOnce) {
+  const std::string dir = folder.path().string();
+  struct Row {
+    std::string path;
+    std::string line;  // what the listing shows before the path
+  };
+  const std::vector<Row> rows = {
+      {path("Castle 2 on 2.pud"), "CASTLE~2.PUD  Forest   "},
+      {dir + "//map.pud", "MAP.PUD       Winter   "},
+      {dir + "/./Castle 1 on 1.pud", "CASTLE~1.PUD  Forest   "},
+      {path("map.pud"), "MAP.PUD       Winter   "},
+      {path("Castle 2 on 2.pud"), "CASTLE~2.PUD  Forest   "},
+  };
+  std::vector<std::string> paths;
+  std::string expected;
+  for (const Row& row : rows) {
+    paths.push_back(row.path);
+    expected += row.line + "  " + row.path + "\n";
+  }
+  EXPECT_TRUE(listMaps(paths, files, out, err));
+  EXPECT_EQ(files.listings, (std::map<std::string, int>{{dir, 1}}));
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(out.str(), expected);
+}
+
+// A folder that cannot be listed is not asked again for each path.
+TEST_F(MapListing, AFolderThatCannotBeListedIsAskedOnce) {
+  files.refused.insert(folder.path().string());
+  EXPECT_TRUE(
+      listMaps({path("map.pud"), path("Castle 1 on 1.pud"), path("map.pud")}, files, out, err));
+  EXPECT_EQ(files.listings, (std::map<std::string, int>{{folder.path().string(), 1}}));
+  EXPECT_TRUE(out.str().starts_with("MAP.PUD ")) << out.str();
+  EXPECT_NE(out.str().find("\n?  "), std::string::npos) << out.str();
+}
+
+// A change names no DOS name, so it lists no folder at all.
+TEST_F(MapListing, AChangeListsNoFolder) {
+  EXPECT_TRUE(changeTerrain({path("map.pud"), path("Castle 1 on 1.pud"), path("map.pud")},
+                            TerrainType::Winter, files, out, err));
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(files.listings, (std::map<std::string, int>{}));
+}
+
+}  // namespace
+}  // namespace pelmora
