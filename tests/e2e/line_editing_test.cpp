@@ -154,10 +154,24 @@ TEST_F(LineEditing, CtrlTShowsTheKeyLabelsAndTheEndRemovesThem) {
 
 TEST_F(LineEditing, ControlCodesShowAsTheirGlyphs) {
   atMenu();
-  ASSERT_TRUE(typeAndSee("\x01\x1a", "\u263a\u2192", 2));  // Ctrl-A and Ctrl-Z: ☺ →
+  ASSERT_TRUE(typeAndSee("\x01\x18", "\u263a\u2191", 2));  // Ctrl-A and Ctrl-X: ☺ ↑
   ASSERT_TRUE(typeAndSee("\x1b", "", 0));
   session->send("2\r");
   expectCleanEnd(exitedWith(0));
+}
+
+// Ctrl-Z is the terminal's suspend key; on a terminal that has none (the
+// user turned it off), it is a character of the reply like the others.
+TEST_F(LineEditing, CtrlZTypesItsGlyphWhereTheTerminalSuspendsNothing) {
+  PtyOptions o = options();
+  o.arguments = {"-c", "stty susp undef; exec \"$0\"", o.program};
+  o.program = "/bin/sh";
+  atMenu(o);
+  ASSERT_TRUE(typeAndSee("\x1a", "\u2192", 1));  // →
+  ASSERT_TRUE(typeAndSee("\x1b", "", 0));
+  session->send("2\r");
+  // The shell changed the settings before the program: only the end is checked.
+  EXPECT_EQ(session->waitExit(), exitedWith(0));
 }
 
 // A terminal with the progressive keyboard protocol: it is on only while a
