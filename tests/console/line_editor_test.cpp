@@ -484,5 +484,31 @@ TEST(BlindRunOfBytes, IsTakenWithoutACallForEachByte) {
   EXPECT_LE(run.nextCalls, 2);
 }
 
+// On a screen too small for the reply, its first cells scroll away: the
+// cursor on one of them is hidden, not shown over a cell of another, and
+// shows again once its own cell is on the screen.
+TEST(SmallScreen, CursorOnACellThatScrolledAwayIsHidden) {
+  FakeDisplay display(20, 4);
+  Screen screen(display);
+  ScriptedKeys keys;
+  CursorShape atHome = CursorShape::Block;
+  CursorShape atEnd = CursorShape::Hidden;
+  int waits = 0;
+  keys.add(std::string(70, 'a'));
+  keys.add(Home);
+  keys.add(N(KeyCode::End));
+  keys.add(C('\r'));
+  keys.onWait = [&] {
+    ++waits;
+    if (waits == 72) atHome = display.shape();
+    if (waits == 73) atEnd = display.shape();
+  };
+  screen.writeText("What is your choice? ");
+  LineEditor editor(keys, screen, true, [] {});
+  editor.edit();
+  EXPECT_EQ(atHome, CursorShape::Hidden);
+  EXPECT_EQ(atEnd, CursorShape::Underline);
+}
+
 }  // namespace
 }  // namespace pelmora

@@ -174,6 +174,30 @@ TEST_F(LineEditing, CtrlZTypesItsGlyphWhereTheTerminalSuspendsNothing) {
   EXPECT_EQ(session->waitExit(), exitedWith(0));
 }
 
+// On a terminal too small for the reply, the cursor of a cell that has
+// scrolled away is hidden rather than shown over another cell, and shows
+// again at the cell's end once that is on the screen.
+TEST_F(LineEditing, CursorHidesWhileItsCellIsOffTheScreen) {
+  PtyOptions o = options();
+  o.rows = 4;
+  o.columns = 20;
+  start(o);
+  ASSERT_TRUE(session->waitForText("choice?"));
+  session->send(std::string(70, 'a'));
+  ASSERT_TRUE(session->waitFor([&] { return screen().line(3) == std::string(11, 'a'); },
+                               "the reply's last line"));
+  session->send("\x1b[H");  // Home
+  ASSERT_TRUE(session->waitFor([&] { return !screen().cursorVisible(); }, "the cursor hidden"))
+      << screen().cursor();
+  session->send("\x1b[F");  // End
+  ASSERT_TRUE(session->waitFor([&] { return screen().cursorVisible(); }, "the cursor shown"));
+  EXPECT_EQ(screen().cursor(), (CursorPosition{3, 12}));
+  session->send("\x1b");  // Esc, alone: the reply is erased
+  ASSERT_TRUE(session->waitFor([&] { return screen().line(3).empty(); }, "the reply erased"));
+  session->send("2\r");
+  expectCleanEnd(exitedWith(0));
+}
+
 // A terminal with the progressive keyboard protocol: it is on only while a
 // prompt waits, and its own forms of the keys are understood.
 TEST_F(LineEditing, KeyboardProtocolIsOnOnlyWhileThePromptWaits) {

@@ -226,7 +226,7 @@ void TerminalDisplay::bell() {
 }
 
 void TerminalDisplay::flush() {
-  writeToTerminal(fd_, drawnBatch(), endAsked_);
+  writeToTerminal(fd_, drawnBatch(true), endAsked_);
   rescue::noteCursor(cursorLine_, cursorColumn_);
 }
 
@@ -234,7 +234,7 @@ void TerminalDisplay::flush() {
 // about; the cursor is then put where the model has it and shown in its
 // shape, or left hidden. Characters typed where the cursor stands, which
 // leave it just after them, need no hiding: that is most of the typing.
-std::string TerminalDisplay::drawnBatch() {
+std::string TerminalDisplay::drawnBatch(bool hideIdleCursor) {
   const bool visible = shape_ != CursorShape::Hidden;
   const std::string drawing = std::move(out_);
   out_.clear();
@@ -261,11 +261,16 @@ std::string TerminalDisplay::drawnBatch() {
   }
   batch += drawing;
   batch += cursor;
-  // A cursor that is to be hidden stays until something is drawn: the next
-  // drawing hides it first anyway.
   if (visible && !termVisible_) {
     batch += ShowCursor;
     termVisible_ = true;
+  }
+  // A cursor that is to be hidden is hidden even when nothing was drawn: it
+  // may stand over a cell that is not its own (a reply whose cell has
+  // scrolled away). The end shows it anyway.
+  if (hideIdleCursor && !visible && termVisible_) {
+    batch += HideCursor;
+    termVisible_ = false;
   }
   return batch;
 }
@@ -288,7 +293,7 @@ std::string TerminalDisplay::undoSequence() const {
 
 // What is still to draw and the undo go out in one write.
 void TerminalDisplay::restore() {
-  std::string batch = drawnBatch();
+  std::string batch = drawnBatch(false);
   // The shell's prompt follows the program's last line: the terminal's
   // cursor goes where the model has it, since the move to the next line
   // after a reply travels with the next output only. (Resetting a scroll

@@ -48,7 +48,7 @@ class TerminalDisplay : public Display {
  private:
   // The output gathered since the last flush, with the cursor hidden around
   // it where needed and then placed and shown as the model has it.
-  std::string drawnBatch();
+  std::string drawnBatch(bool hideIdleCursor);
   void takeOver();
   void setScrollRegion();
   std::string scrollRegion() const;
