@@ -15,6 +15,7 @@ set(PELMORA_TIMED_TESTS
   "^PtySession\\.AnswersTheKeyboardQueryOnlyWhenAskedAndBeforeLaterReplies$"
   "^Handover\\.StopDuringThePauseBalances$"
   "^Handover\\.AnswerDuringThePauseDoesNotEndIt$"
+  "^Handover\\.KeyTypedBeforeThePauseDoesNotShortenIt$"
   "^Handover\\.LateAnswerIsNotLeftForTheNextProgram$"
 )
 

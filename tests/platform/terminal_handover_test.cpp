@@ -4,6 +4,7 @@
 // runs the program's own terminal layer as a job of a shell, in forked
 // children, so that stops are real.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -245,6 +246,68 @@ TEST_F(Handover, StopWhileTheTerminalTakesNothingStillStops) {
   expectGivenBack();
 }
 
+// The program's shape with standard output sent elsewhere: the keyboard is
+// the terminal, and the display reaches it through /dev/tty.
+void replyLoopWithOutputElsewhere() {
+  const int elsewhere = ::open("/dev/null", O_WRONLY);
+  ::dup2(elsewhere, STDOUT_FILENO);
+  ::close(elsewhere);
+  replyLoop();
+}
+
+// A crash, a quit or a stop that comes while the program waits for the
+// terminal's answers at its start, before it has drawn anything, still
+// gives the terminal back: the raw mode and whatever else was set by then.
+struct StartUpCase {
+  const char* name;
+  int signal;
+  bool outputElsewhere;
+};
+
+class SignalAtStartUp : public Handover, public ::testing::WithParamInterface<StartUpCase> {};
+
+TEST_P(SignalAtStartUp, GivesTheTerminalBack) {
+  const StartUpCase& c = GetParam();
+  terminal = std::make_unique<TerminalModel>(TerminalAnswers{}, userModes());
+  terminal->holdDeviceAttributes(true);
+  job = std::make_unique<ShellJob>(c.outputElsewhere ? replyLoopWithOutputElsewhere : replyLoop,
+                                   *terminal);
+  ASSERT_TRUE(job->waitFor([&] { return terminal->attributeQuestions() > 0; }));
+  EXPECT_EQ(job->output().find("Reply? "), std::string::npos) << "drawn before the signal";
+  job->signal(c.signal);
+  if (c.signal != SIGTSTP) {
+    expectEndGivenBack(killedBy(c.signal));
+    return;
+  }
+  ASSERT_TRUE(job->waitStopped());
+  EXPECT_TRUE(sameSettings(job->atStop(), job->found()));
+  expectShellsTerminal(*terminal);
+  const std::size_t before = job->output().size();
+  job->continueJob();
+  job->type(terminal->releaseDeviceAttributes());
+  // With its output elsewhere the prompt never reaches the terminal: the
+  // keyboard's reply mode shows that the program takes keys again.
+  if (c.outputElsewhere) {
+    ASSERT_TRUE(
+        job->waitFor([&] { return terminal->modes().keyboardStack == std::vector<int>{1}; }));
+  } else {
+    awaitPrompt(before);
+  }
+  endNormally();
+  expectGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAtStartUp,
+                         ::testing::Values(StartUpCase{"Quit", SIGQUIT, false},
+                                           StartUpCase{"Crash", SIGSEGV, false},
+                                           StartUpCase{"Stop", SIGTSTP, false},
+                                           StartUpCase{"QuitWithOutputElsewhere", SIGQUIT, true},
+                                           StartUpCase{"CrashWithOutputElsewhere", SIGSEGV, true},
+                                           StartUpCase{"StopWithOutputElsewhere", SIGTSTP, true}),
+                         [](const ::testing::TestParamInfo<StartUpCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST_F(Handover, TwoStopsInARow) {
   start();
   for (int i = 0; i < 2; ++i) {
@@ -370,6 +433,21 @@ TEST_F(Handover, LateAnswerIsNotLeftForTheNextProgram) {
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->status, 0);
   EXPECT_EQ(job->leftOver(), "");
+}
+
+// A key typed before the pause began (with the reply that asked for it)
+// does not end the pause: only a key pressed during it does. It is typed
+// into the next reply.
+TEST_F(Handover, KeyTypedBeforeThePauseDoesNotShortenIt) {
+  start();
+  const std::size_t before = job->output().size();
+  const auto typed = std::chrono::steady_clock::now();
+  job->type("p\rx");
+  ASSERT_TRUE(job->waitForOutput("got p", before));
+  EXPECT_GE(std::chrono::steady_clock::now() - typed, Millis(1500));
+  job->type("\r");
+  ASSERT_TRUE(job->waitForOutput("got x", before));
+  endNormally();
 }
 
 // Only a key or the deadline ends the pause: an answer of the terminal
