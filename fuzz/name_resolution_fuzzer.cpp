@@ -152,8 +152,8 @@ class OneFolder : public testing::UnusedFileSystem {
     return path.starts_with('/') && names_.count(path.substr(1)) == 1;
   }
   DirectoryListing listDirectory(const std::string& path) override {
-    if (path != "/") return {SysError::PathNotFound, {}};
-    return {SysError::None, {names_.begin(), names_.end()}};
+    if (path != "/") return {SysError::PathNotFound, {}, 0, {}};
+    return {SysError::None, {names_.begin(), names_.end()}, 0, {}};
   }
 
  private:
@@ -232,10 +232,10 @@ class FolderTree : public testing::UnusedFileSystem {
     return found != holds_.end() && found->second.count(path.substr(slash + 1)) == 1;
   }
   DirectoryListing listDirectory(const std::string& path) override {
-    if (refused_.count(path) == 1) return {SysError::AccessDenied, {}};
+    if (refused_.count(path) == 1) return {SysError::AccessDenied, {}, 0, {}};
     const auto found = holds_.find(path);
-    if (found == holds_.end()) return {SysError::None, {}};
-    return {SysError::None, {found->second.begin(), found->second.end()}};
+    if (found == holds_.end()) return {SysError::None, {}, 0, {}};
+    return {SysError::None, {found->second.begin(), found->second.end()}, 0, {}};
   }
 
  private:

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string_view>
 
-#include "cli/shown_name.hpp"
 #include "cli/terrain_argument.hpp"
 
 namespace pelmora {
@@ -46,9 +45,9 @@ class Reader {
       if (next_ == arguments_.size()) return usage("option '--terrain' requires an argument");
       return terrain(arguments_[next_++]);
     }
-    if (name == "zero") {
-      if (attached) return usage("option '--zero' doesn't allow an argument");
-      command_.zero = true;
+    if (bool* modifier = modifierNamed(name)) {
+      if (attached) return usage("option '--" + std::string(name) + "' doesn't allow an argument");
+      *modifier = true;
       return;
     }
     const std::optional<Action> flag = flagNamed(name);
@@ -67,13 +66,34 @@ class Reader {
         if (next_ == arguments_.size()) return usage("option requires an argument -- 't'");
         return terrain(arguments_[next_++]);
       }
-      if (letter == 'z') {
-        command_.zero = true;
+      if (bool* modifier = modifierLettered(letter)) {
+        *modifier = true;
         continue;
       }
       const std::optional<Action> flag = flagLettered(letter);
       if (!flag) return usage(std::string("invalid option -- '") + letter + "'");
       setFlag(*flag);
+    }
+  }
+
+  // Options that change how an action is done, not which.
+  bool* modifierNamed(std::string_view name) {
+    if (name == "zero") return &command_.zero;
+    if (name == "recursive") return &command_.recursive;
+    if (name == "dry-run") return &command_.dryRun;
+    return nullptr;
+  }
+
+  bool* modifierLettered(char letter) {
+    switch (letter) {
+      case 'z':
+        return &command_.zero;
+      case 'R':
+        return &command_.recursive;
+      case 'n':
+        return &command_.dryRun;
+      default:
+        return nullptr;
     }
   }
 
@@ -107,11 +127,9 @@ class Reader {
   }
 
   void terrain(std::string_view type) {
-    const std::optional<TerrainType> chosen = terrainArgument(type);
-    if (!chosen) {
-      return usage("invalid terrain type '" + shownName(type) +
-                   "': use forest, winter, wasteland, swampland or 1 to 4");
-    }
+    const TerrainChoice choice = terrainArgument(type);
+    if (!choice.type) return usage(choice.problem);
+    const std::optional<TerrainType> chosen = choice.type;
     // A write command that names two terrains asks for nothing clear.
     if (terrain_ && *terrain_ != *chosen) return usage("two different terrain types given");
     terrain_ = chosen;
@@ -125,6 +143,7 @@ class Reader {
 
   void finish() {
     if (listing_ && terrain_) return usage("--list and --terrain cannot be used together");
+    if (command_.dryRun && !terrain_) return usage("--dry-run goes with --terrain");
     if (listing_) {
       command_.action = Action::List;
       return;

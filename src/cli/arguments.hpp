@@ -15,6 +15,8 @@ struct Command {
   TerrainType terrain = TerrainType::Forest;  // for Action::ChangeTerrain
   std::vector<std::string> paths;             // host paths, in the order given
   bool zero = false;                          // records end in NUL, names as they are
+  bool recursive = false;                     // folders within folders too
+  bool dryRun = false;                        // --terrain tells, writes nothing
   std::string problem;                        // for Action::UsageError
 };
 

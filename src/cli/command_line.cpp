@@ -14,8 +14,8 @@ constexpr std::string_view Version = "pelmora 1.0\n";
 
 constexpr std::string_view Usage =
     "Usage: pelmora\n"
-    "       pelmora --list [--zero] [PATH...]\n"
-    "       pelmora --terrain=TYPE [--zero] PATH...\n"
+    "       pelmora --list [-R] [--zero] [PATH...]\n"
+    "       pelmora --terrain=TYPE [-R] [--dry-run] [--zero] PATH...\n"
     "       pelmora --help | --version\n";
 
 constexpr std::string_view Help =
@@ -25,9 +25,13 @@ constexpr std::string_view Help =
     "  -l, --list            show each map's DOS name, terrain and path; a\n"
     "                        PATH that is a folder stands for its .pud files,\n"
     "                        no PATH for the current folder\n"
-    "  -t, --terrain=TYPE    change each PATH to TYPE: forest, winter,\n"
-    "                        wasteland or swampland, or 1 to 4 as in the\n"
-    "                        dialogue's terrain list\n"
+    "  -t, --terrain=TYPE    change each map to TYPE: forest, winter,\n"
+    "                        wasteland or swampland, or any unique start of\n"
+    "                        one in any case (swamp, fo), or 1 to 4 as in\n"
+    "                        the dialogue's terrain list; a folder stands\n"
+    "                        for its maps, as in --list\n"
+    "  -R, --recursive       walk the folders within each folder too\n"
+    "  -n, --dry-run         tell what --terrain would change; write nothing\n"
     "  -z, --zero            end each line of output with NUL, not newline,\n"
     "                        and show names as they are\n"
     "  -h, --help            show this help\n"
@@ -37,10 +41,11 @@ constexpr std::string_view Help =
     "started in the map's folder; ? where it cannot be told, in a folder\n"
     "that may not be listed. A name holding control characters or\n"
     "bytes that are no UTF-8 is shown quoted, as a shell takes it back\n"
-    "('z'$'\\r''.pud'); error lines always show names so.\n"
+    "('z'$'\\r''.pud'); error lines always show names so. Given more than\n"
+    "one map, --terrain ends with a count of them on standard error.\n"
     "\n"
-    "Exit status: 0 if every PATH was done, 1 if any failed, 2 for a usage\n"
-    "error.\n";
+    "Exit status: 0 if every PATH was done, 1 if any failed (a file that is\n"
+    "no map, a folder without maps), 2 for a usage error.\n";
 
 int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& err) {
   switch (command.action) {
@@ -51,11 +56,14 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
       out << Version;
       return AllDone;
     case Action::List:
-      return listMaps(command.paths, files, out, err, RecordStyle{command.zero}) ? AllDone
-                                                                                 : SomeFailed;
+      return listMaps(command.paths, files, out, err,
+                      ListingOptions{RecordStyle{command.zero}, command.recursive})
+                 ? AllDone
+                 : SomeFailed;
     case Action::ChangeTerrain:
-      return changeTerrain(command.paths, command.terrain, files, out, err,
-                           RecordStyle{command.zero})
+      return changeTerrain(
+                 command.paths, command.terrain, files, out, err,
+                 ChangeOptions{RecordStyle{command.zero}, command.recursive, command.dryRun})
                  ? AllDone
                  : SomeFailed;
     case Action::UsageError:

@@ -27,10 +27,19 @@ std::string folderKey(const std::string& folder) {
 
 }  // namespace
 
-NamedFolder::NamedFolder(SysError error, int code, std::vector<DosNamedEntry> entries)
+NamedFolder::NamedFolder(SysError error, int code, std::vector<DosNamedEntry> entries,
+                         const DirectoryListing& listing)
     : error_(error), code_(code), entries_(std::move(entries)) {
   byHostName_.reserve(entries_.size());
   for (const DosNamedEntry& entry : entries_) byHostName_.emplace(entry.hostName, &entry.dosName);
+  for (std::size_t i = 0; i < listing.kinds.size() && i < listing.names.size(); ++i) {
+    if (listing.kinds[i] != ListedKind::Unknown) kinds_.emplace(listing.names[i], listing.kinds[i]);
+  }
+}
+
+ListedKind NamedFolder::kindOf(const std::string& hostName) const {
+  const auto found = kinds_.find(hostName);
+  return found == kinds_.end() ? ListedKind::Unknown : found->second;
 }
 
 const std::string* NamedFolder::dosNameOf(const std::string& hostName) const {
@@ -42,12 +51,12 @@ const NamedFolder& FolderNames::of(const std::string& folder) {
   std::string key = folderKey(folder);
   const auto known = folders_.find(key);
   if (known != folders_.end()) return known->second;
-  DirectoryListing listing = files_.listDirectory(key);
+  const DirectoryListing listing = files_.listDirectory(key);
   std::vector<DosNamedEntry> entries;
-  if (listing.error == SysError::None) entries = dosNamesOf(std::move(listing.names));
+  if (listing.error == SysError::None) entries = dosNamesOf(listing.names);
   return folders_
       .emplace(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
-               std::forward_as_tuple(listing.error, listing.code, std::move(entries)))
+               std::forward_as_tuple(listing.error, listing.code, std::move(entries), listing))
       .first->second;
 }
 

@@ -16,7 +16,8 @@ namespace pelmora {
 // and the system's own number for it).
 class NamedFolder {
  public:
-  NamedFolder(SysError error, int code, std::vector<DosNamedEntry> entries);
+  NamedFolder(SysError error, int code, std::vector<DosNamedEntry> entries,
+              const DirectoryListing& listing);
   NamedFolder(const NamedFolder&) = delete;
   NamedFolder& operator=(const NamedFolder&) = delete;
 
@@ -25,12 +26,15 @@ class NamedFolder {
   const std::vector<DosNamedEntry>& entries() const { return entries_; }
   // The DOS name of the entry of this host name, or nullptr for none.
   const std::string* dosNameOf(const std::string& hostName) const;
+  // What the listing said the entry of this host name is.
+  ListedKind kindOf(const std::string& hostName) const;
 
  private:
   SysError error_;
   int code_;
   std::vector<DosNamedEntry> entries_;
   std::unordered_map<std::string_view, const std::string*> byHostName_;
+  std::unordered_map<std::string, ListedKind> kinds_;
 };
 
 // The folders of one run, each listed the first time it is asked for and

@@ -9,12 +9,18 @@
 
 namespace pelmora {
 
+struct ListingOptions {
+  RecordStyle style;
+  bool recursive = false;  // folders within folders are walked too
+};
+
 // One line on `out` for each map of `paths`: its DOS name, its terrain as
 // the dialogue reports it, and its path. A folder stands for its files named
-// *.pud in any case; no path at all for the working folder. Files are only
-// ever opened for reading. A path that cannot be read gets a line on `err`.
-// Returns whether every path could be read.
+// *.pud in any case (with `recursive`, those of its folders too); no path at
+// all for the working folder. Files are only ever opened for reading. A
+// path that cannot be read or is no map gets a line on `err`. Returns
+// whether every path was a map that could be read.
 bool listMaps(const std::vector<std::string>& paths, FileSystem& files, TextOutput& out,
-              TextOutput& err, RecordStyle style = {});
+              TextOutput& err, const ListingOptions& options = {});
 
 }  // namespace pelmora

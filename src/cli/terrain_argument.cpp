@@ -1,6 +1,8 @@
 #include "cli/terrain_argument.hpp"
 
-#include <algorithm>
+#include <vector>
+
+#include "cli/shown_name.hpp"
 
 namespace pelmora {
 
@@ -10,18 +12,33 @@ char lowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+std::string lowerCased(std::string_view text) {
+  std::string lower;
+  for (char c : text) lower += lowerAscii(c);
+  return lower;
 }
 
 }  // namespace
 
-std::optional<TerrainType> terrainArgument(std::string_view type) {
-  if (const std::optional<TerrainTexts> listed = terrainForReply(type)) return listed->type;
+TerrainChoice terrainArgument(std::string_view type) {
+  if (const std::optional<TerrainTexts> listed = terrainForReply(type)) return {listed->type, {}};
+  const std::string wanted = lowerCased(type);
+  std::vector<const TerrainTexts*> starting;
   for (const TerrainTexts& t : TerrainTable) {
-    if (sameIgnoringCase(type, t.terrain)) return t.type;
+    if (!wanted.empty() && lowerCased(t.terrain).starts_with(wanted)) starting.push_back(&t);
   }
-  return std::nullopt;
+  if (starting.size() == 1) return {starting.front()->type, {}};
+  const std::string shown = "'" + shownName(type) + "'";
+  if (starting.empty()) {
+    return {std::nullopt, "invalid terrain type " + shown +
+                              ": use forest, winter, wasteland, swampland or 1 to 4"};
+  }
+  std::string candidates;
+  for (std::size_t i = 0; i < starting.size(); ++i) {
+    if (i > 0) candidates += i + 1 == starting.size() ? " or " : ", ";
+    candidates += lowerCased(starting[i]->terrain);
+  }
+  return {std::nullopt, "ambiguous terrain type " + shown + ": " + candidates};
 }
 
 }  // namespace pelmora

@@ -1,6 +1,7 @@
 #include "cli/terrain_batch.hpp"
 
 #include "cli/host_file.hpp"
+#include "cli/map_walk.hpp"
 #include "cli/path_failure.hpp"
 #include "mapformat/map_terrain.hpp"
 
@@ -16,14 +17,6 @@ constexpr ChangeRules CommandRules{.rewriteSame = false, .refuseUnknown = true};
 
 std::string_view nameOf(TerrainType type) {
   return TerrainTable[static_cast<std::size_t>(type)].terrain;
-}
-
-// Whether the path names a regular file, found without opening it: a FIFO
-// or a device named like a map could block the command or be acted on.
-bool isRegularFile(FileSystem& files, const std::string& path) {
-  const EntryStatus status = files.status(path);
-  if (status.error != SysError::None) throw refusal(files, status.error, status.code);
-  return status.kind == EntryKind::Regular;
 }
 
 // Whether a file can be read and is no map. A file that may not be written
@@ -47,36 +40,101 @@ HostFile openForChange(FileSystem& files, const std::string& path) {
   }
 }
 
-void changeOne(const std::string& path, TerrainType type, FileSystem& files, TextOutput& out,
-               RecordStyle style) {
-  if (!isRegularFile(files, path)) throw PathFailure(NotAMapFile);
-  HostFile file = openForChange(files, path);
-  file.lock();
-  const TerrainChange change = changeMapTerrain(file, type, CommandRules);
-  file.close();
-  out << style.name(path) << ": ";
-  if (change.written) {
-    out << terrainName(change.before.word) << " -> " << nameOf(type);
-  } else {
-    out << nameOf(type) << ", unchanged";
+// A dry run reads the map as a change would, and writes nothing: it needs
+// no writing open and takes no hold.
+class Preview : public MapAccess {
+ public:
+  explicit Preview(HostFile& file) : file_(file) {}
+  MapHead readHead() override { return file_.readHead(); }
+  void writeWhole(const TerrainWrite&) override {}
+  [[noreturn]] void refuse(MapRefusal why) override { file_.HostFile::refuse(why); }
+
+ private:
+  HostFile& file_;
+};
+
+class Batch {
+ public:
+  Batch(TerrainType type, FileSystem& files, TextOutput& out, TextOutput& err,
+        const ChangeOptions& options)
+      : type_(type),
+        files_(files),
+        out_(out),
+        err_(err),
+        options_(options),
+        walk_(files, err, options.recursive) {}
+
+  bool run(const std::vector<std::string>& paths) {
+    const bool allWell = walk_.walk(paths, [&](const WalkedPath& walked) {
+      ++maps_;
+      try {
+        changeOne(walked.path);
+      } catch (const PathFailure&) {
+        ++failedMaps_;
+        throw;
+      }
+    });
+    // Every path that failed before it was opened counts as a map given.
+    if (maps_ + walk_.failures() - failedMaps_ > 1) summarize();
+    return allWell;
   }
-  out << style.end();
-}
+
+ private:
+  TerrainChange change(const std::string& path) {
+    if (options_.dryRun) {
+      HostFile file(files_, path, Access::ReadOnly);
+      Preview preview(file);
+      const TerrainChange found = changeMapTerrain(preview, type_, CommandRules);
+      file.close();
+      return found;
+    }
+    HostFile file = openForChange(files_, path);
+    file.lock();
+    const TerrainChange made = changeMapTerrain(file, type_, CommandRules);
+    file.close();
+    return made;
+  }
+
+  void changeOne(const std::string& path) {
+    const TerrainChange made = change(path);
+    out_ << options_.style.name(path) << ": ";
+    if (made.written) {
+      ++changed_;
+      out_ << terrainName(made.before.word) << " -> " << nameOf(type_);
+    } else {
+      ++already_;
+      out_ << nameOf(type_) << ", unchanged";
+    }
+    out_ << options_.style.end();
+  }
+
+  // "pelmora: 3 maps changed to Winter, 1 already Winter, 2 failed"
+  void summarize() {
+    const std::size_t failed = walk_.failures();
+    std::string line = "pelmora: " + std::to_string(changed_) + (changed_ == 1 ? " map" : " maps") +
+                       (options_.dryRun ? " would change to " : " changed to ") +
+                       std::string(nameOf(type_)) + ", " + std::to_string(already_) + " already " +
+                       std::string(nameOf(type_)) + ", " + std::to_string(failed) + " failed\n";
+    err_ << line;
+  }
+
+  TerrainType type_;
+  FileSystem& files_;
+  TextOutput& out_;
+  TextOutput& err_;
+  const ChangeOptions& options_;
+  MapWalk walk_;
+  std::size_t maps_ = 0;
+  std::size_t changed_ = 0;
+  std::size_t already_ = 0;
+  std::size_t failedMaps_ = 0;
+};
 
 }  // namespace
 
 bool changeTerrain(const std::vector<std::string>& paths, TerrainType type, FileSystem& files,
-                   TextOutput& out, TextOutput& err, RecordStyle style) {
-  bool allDone = true;
-  for (const std::string& path : paths) {
-    try {
-      changeOne(path, type, files, out, style);
-    } catch (const PathFailure& failure) {
-      reportFailure(err, path, failure);
-      allDone = false;
-    }
-  }
-  return allDone;
+                   TextOutput& out, TextOutput& err, const ChangeOptions& options) {
+  return Batch(type, files, out, err, options).run(paths);
 }
 
 }  // namespace pelmora

@@ -82,6 +82,11 @@ struct HostDrives {
 
 enum class EntryKind : std::uint8_t { Regular, Directory, Other };
 
+// What a folder's listing says an entry is, without looking at it: a link is
+// told as a link, not as what it leads to; Unknown where the file system
+// does not say.
+enum class ListedKind : std::uint8_t { Unknown, Regular, Directory, Link, Other };
+
 struct EntryStatus {
   SysError error = SysError::None;
   EntryKind kind = EntryKind::Other;
@@ -92,6 +97,7 @@ struct DirectoryListing {
   SysError error = SysError::None;
   std::vector<std::string> names;  // host spelling, "." and ".." left out
   int code = 0;
+  std::vector<ListedKind> kinds;  // one for each name, where the system tells
 };
 
 // The host's file system, reached with host path names in UTF-8 whose
@@ -136,6 +142,8 @@ class FileSystem {
   // What a path names, symbolic links followed, found without opening it:
   // opening a FIFO or a device can block or act on the device.
   virtual EntryStatus status(const std::string& path) = 0;
+  // What a path names, a symbolic link not followed: a link is Other.
+  virtual EntryStatus linkStatus(const std::string& path) = 0;
 };
 
 }  // namespace pelmora

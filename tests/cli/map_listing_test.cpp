@@ -23,7 +23,7 @@ class CountingFileSystem : public PosixFileSystem {
  public:
   DirectoryListing listDirectory(const std::string& path) override {
     ++listings[path];
-    if (refused.count(path) != 0) return DirectoryListing{SysError::AccessDenied, {}};
+    if (refused.count(path) != 0) return DirectoryListing{SysError::AccessDenied, {}, 0, {}};
     return PosixFileSystem::listDirectory(path);
   }
   std::map<std::string, int> listings;
@@ -86,7 +86,7 @@ TEST_F(MapListing, AFolderThatCannotBeListedIsAskedOnce) {
 TEST_F(MapListing, AChangeListsNoFolder) {
   EXPECT_TRUE(changeTerrain({path("map.pud"), path("Castle 1 on 1.pud"), path("map.pud")},
                             TerrainType::Winter, files, out, err));
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err.str(), "pelmora: 1 map changed to Winter, 2 already Winter, 0 failed\n");
   EXPECT_EQ(files.listings, (std::map<std::string, int>{}));
 }
 

@@ -26,8 +26,8 @@ using testing::readFile;
 
 const std::string Usage =
     "Usage: pelmora\n"
-    "       pelmora --list [--zero] [PATH...]\n"
-    "       pelmora --terrain=TYPE [--zero] PATH...\n"
+    "       pelmora --list [-R] [--zero] [PATH...]\n"
+    "       pelmora --terrain=TYPE [-R] [--dry-run] [--zero] PATH...\n"
     "       pelmora --help | --version\n";
 
 // The file's bytes with some of them replaced.
@@ -76,18 +76,19 @@ TEST_F(CommandLine, ListsEveryMapOfAFolderWithItsTerrain) {
   fs::create_symlink("nowhere.pud", folder.path() / "maps/dangling.pud");
   folder.write("notes.txt", "notes\n");
 
+  // A file named like a map that is none is a failure, as to --terrain.
   const DetachedRun listed = run({"--list", "maps"});
-  EXPECT_EQ(listed.status, exitedWith(0));
-  EXPECT_EQ(listed.err, "");
+  EXPECT_EQ(listed.status, exitedWith(1));
+  EXPECT_EQ(listed.err,
+            "pelmora: maps/fake.pud: not a map file\n"
+            "pelmora: maps/short.pud: not a map file\n");
   const std::string lines =
       "ERAX.PUD      Winter     @ERAX.pud\n"
       "SWAMP.PUD     Swampland  @SWAMP.PUD\n"
-      "FAKE.PUD      not a map  @fake.pud\n"
       "FARSCAPE.PUD  Forest     @farscape.pud\n"
       "ISLANDS.PUD   Winter     @islands.pud\n"
       "LINK.PUD      Forest     @link.pud\n"
-      "ODD.PUD       unknown    @odd.pud\n"
-      "SHORT.PUD     not a map  @short.pud\n";
+      "ODD.PUD       unknown    @odd.pud\n";
   const auto in = [&](const std::string& prefix) {
     std::string text = lines;
     for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, prefix);
@@ -97,19 +98,20 @@ TEST_F(CommandLine, ListsEveryMapOfAFolderWithItsTerrain) {
 
   // No path: the working folder, each map by its name alone.
   const DetachedRun here = run({"-l"}, folder.path() / "maps");
-  EXPECT_EQ(here.status, exitedWith(0));
+  EXPECT_EQ(here.status, exitedWith(1));
   EXPECT_EQ(here.out, in(""));
 
   // Files named one by one, whatever their names, and a path that is not there.
   const DetachedRun named =
       run({"-l", "notes.txt", "maps/pipe.pud", "missing.pud", "maps/islands.pud", "maps/"});
   EXPECT_EQ(named.status, exitedWith(1));
-  EXPECT_EQ(named.err, "pelmora: missing.pud: No such file or directory\n");
-  EXPECT_EQ(named.out,
-            "NOTES.TXT     not a map  notes.txt\n"
-            "PIPE.PUD      not a map  maps/pipe.pud\n"
-            "ISLANDS.PUD   Winter     maps/islands.pud\n" +
-                in("maps/"));
+  EXPECT_EQ(named.err,
+            "pelmora: notes.txt: not a map file\n"
+            "pelmora: maps/pipe.pud: not a map file\n"
+            "pelmora: missing.pud: No such file or directory\n"
+            "pelmora: maps/fake.pud: not a map file\n"
+            "pelmora: maps/short.pud: not a map file\n");
+  EXPECT_EQ(named.out, "ISLANDS.PUD   Winter     maps/islands.pud\n" + in("maps/"));
 }
 
 TEST_F(CommandLine, ListsLongNamesByTheDosNamesThatTheDialogueTakes) {
@@ -302,7 +304,8 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
             "pelmora: README.pud: not a map file\n"
             "pelmora: missing.pud: No such file or directory\n"
             "pelmora: pipe.pud: not a map file\n"
-            "pelmora: maps.pud: not a map file\n");
+            "pelmora: maps.pud: no map files in this folder\n"
+            "pelmora: 3 maps changed to Winter, 0 already Winter, 6 failed\n");
   EXPECT_TRUE(readFile(castle) == patched(castleBefore, {{106, 1}}));
   EXPECT_TRUE(readFile(swamp) == patched(swampBefore, {{106, 1}, {116, 1}}));
   EXPECT_TRUE(readFile(ambush) == patched(ambushBefore, {{106, 1}}));
@@ -367,7 +370,8 @@ TEST_F(CommandLine, ChangesOnlyMapsWhoseChangeIsKnown) {
             "pelmora: size106.pud: not a map file\n"
             "pelmora: size107.pud: not a map file\n"
             "pelmora: high.pud: terrain word unknown\n"
-            "pelmora: four.pud: terrain word unknown\n");
+            "pelmora: four.pud: terrain word unknown\n"
+            "pelmora: 4 maps changed to Winter, 1 already Winter, 9 failed\n");
   for (const auto& [name, bytes] : nearMaps) {
     EXPECT_TRUE(readFile(folder.file(name)) == bytes) << name;
   }
@@ -379,9 +383,8 @@ TEST_F(CommandLine, ChangesOnlyMapsWhoseChangeIsKnown) {
 
   // What --list calls a map is what --terrain changes.
   const DetachedRun listed = run({"-l", "size107.pud", "map108.pud"});
-  EXPECT_EQ(listed.out,
-            "SIZE107.PUD   not a map  size107.pud\n"
-            "MAP108.PUD    Winter     map108.pud\n");
+  EXPECT_EQ(listed.err, "pelmora: size107.pud: not a map file\n");
+  EXPECT_EQ(listed.out, "MAP108.PUD    Winter     map108.pud\n");
 }
 
 // Names are made by whoever made the files. On a terminal, a name that the
@@ -399,7 +402,8 @@ TEST_F(CommandLine, HostileNamesChangeNoCellButTheirOwn) {
        "2J\x7f\xff.pud",
        "'c'$'\\xC2\\x9B''2J'$'\\x7F\\xFF''.pud'"},
   };
-  for (const auto& [name, shown] : hostile) folder.write(name, "x");
+  // Maps, so that the listing shows each name in its own line.
+  for (const auto& [name, shown] : hostile) copyMap("farscape.pud", name);
 
   PtyOptions o = options();
   o.columns = 132;  // every line whole on its row
@@ -410,23 +414,29 @@ TEST_F(CommandLine, HostileNamesChangeNoCellButTheirOwn) {
   EXPECT_EQ(screen().line(1), "REAL.PUD      Forest     real.pud");
   for (std::size_t i = 0; i < hostile.size(); ++i) {
     const std::string line = screen().line(static_cast<int>(i) + 2);
-    EXPECT_TRUE(line.ends_with("  not a map  " + hostile[i].second)) << screen().dump();
+    EXPECT_TRUE(line.ends_with("  Forest     " + hostile[i].second)) << screen().dump();
   }
   for (int row = static_cast<int>(hostile.size()) + 2; row <= 25; ++row) {
     EXPECT_EQ(screen().line(row), "") << "row " << row;
   }
 
   std::vector<std::string> changes = {"-t", "winter"};
-  for (const auto& [name, shown] : hostile) changes.push_back(name);
+  for (const auto& [name, shown] : hostile) changes.push_back(name + ".gone");
   const DetachedRun refused = run(changes);
   std::string expected;
-  for (const auto& [name, shown] : hostile) expected += "pelmora: " + shown + ": not a map file\n";
+  // Each quoted form ends in a plain run, which the suffix joins.
+  for (const auto& [name, shown] : hostile) {
+    expected +=
+        "pelmora: " + shown.substr(0, shown.size() - 1) + ".gone': No such file or directory\n";
+  }
+  expected += "pelmora: 0 maps changed to Winter, 0 already Winter, 4 failed\n";
   EXPECT_EQ(refused.err, expected);
+  EXPECT_NE(expected.find("'a'$'\\e'']2;PWNED'$'\\a''.pud.gone'"), std::string::npos);
 
   std::vector<std::string> zero = {"--list", "--zero", "real.pud", hostile[2].first};
   const DetachedRun records = run(zero);
   EXPECT_EQ(records.out, std::string("REAL.PUD      Forest     real.pud") + '\0' +
-                             "B_FAKE~1.PUD  not a map  " + hostile[2].first + '\0');
+                             "B_FAKE~1.PUD  Forest     " + hostile[2].first + '\0');
 }
 
 // A path that cannot be reached is named with the system's own words for
@@ -438,10 +448,13 @@ TEST_F(CommandLine, RefusalsAreToldInTheSystemsOwnWords) {
   for (const char* action : {"-l", "--terrain=winter"}) {
     const DetachedRun refused = run({action, "loop.pud", "map.pud/x.pud", "gone.pud"});
     EXPECT_EQ(refused.status, exitedWith(1)) << action;
-    EXPECT_EQ(refused.err,
-              "pelmora: loop.pud: Too many levels of symbolic links\n"
-              "pelmora: map.pud/x.pud: Not a directory\n"
-              "pelmora: gone.pud: No such file or directory\n")
+    EXPECT_EQ(refused.err, std::string("pelmora: loop.pud: Too many levels of symbolic links\n"
+                                       "pelmora: map.pud/x.pud: Not a directory\n"
+                                       "pelmora: gone.pud: No such file or directory\n") +
+                               (std::string_view(action).starts_with("--terrain")
+                                    ? "pelmora: 0 maps changed to Winter, 0 already Winter, "
+                                      "3 failed\n"
+                                    : ""))
         << action;
   }
 
@@ -621,6 +634,8 @@ TEST_F(CommandLine, AReaderThatHasGoneCostsTheOutputAndNoMap) {
     EXPECT_EQ(run.status, exitedWith(1));
     EXPECT_EQ(run.err,
               std::string(pathFailed ? "pelmora: nothere.pud: No such file or directory\n" : "") +
+                  "pelmora: 300 maps changed to Forest, 0 already Forest, " +
+                  (pathFailed ? "1" : "0") + " failed\n" +
                   "pelmora: write error on standard output\n");
     for (const std::string& map : maps) ASSERT_EQ(readFile(map)[106], 0) << map;
   }

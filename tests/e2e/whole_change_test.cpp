@@ -100,7 +100,8 @@ TEST_F(WholeChange, TwoBatchesAtOnceNeverMixTheirWords) {
   for (const DetachedRun& run : {one, other}) {
     std::istringstream lines(run.err);
     for (std::string line; std::getline(lines, line);) {
-      EXPECT_TRUE(line.ends_with(": held by another program")) << line;
+      EXPECT_TRUE(line.ends_with(": held by another program") || line.find(" failed") != line.npos)
+          << line;
     }
   }
   for (const std::string& map : maps) {

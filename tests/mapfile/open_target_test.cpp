@@ -33,8 +33,8 @@ class WorkingIn : public testing::UnusedFileSystem {
   DirectoryListing listDirectory(const std::string& path) override {
     listed.push_back(path);
     const auto found = folders_.find(path);
-    if (found == folders_.end()) return DirectoryListing{SysError::AccessDenied, {}};
-    return DirectoryListing{SysError::None, found->second};
+    if (found == folders_.end()) return DirectoryListing{SysError::AccessDenied, {}, 0, {}};
+    return DirectoryListing{SysError::None, found->second, 0, {}};
   }
 
   std::vector<std::string> listed;

@@ -165,6 +165,7 @@ class UnusedFileSystem : public FileSystem {
   bool entryExists(const std::string&) override { return false; }
   DirectoryListing listDirectory(const std::string&) override { return {}; }
   EntryStatus status(const std::string&) override { return {SysError::Other}; }
+  EntryStatus linkStatus(const std::string&) override { return {SysError::Other}; }
 };
 
 // Everything the console needs, faked, with an optional real file system.

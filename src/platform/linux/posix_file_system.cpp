@@ -98,6 +98,21 @@ bool cannotServeAsAFile(int fd, const struct stat& st) {
   return S_ISCHR(st.st_mode) && ::isatty(fd) == 1;
 }
 
+ListedKind listedKindOf(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return ListedKind::Regular;
+    case DT_DIR:
+      return ListedKind::Directory;
+    case DT_LNK:
+      return ListedKind::Link;
+    case DT_UNKNOWN:
+      return ListedKind::Unknown;
+    default:
+      return ListedKind::Other;
+  }
+}
+
 OpenResult refusedOpen(SysError error, int code) {
   OpenResult result{error, NoFileHandle};
   result.code = code;
@@ -233,9 +248,22 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
   }
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
-    if (name != "." && name != "..") listing.names.push_back(name);
+    if (name == "." || name == "..") continue;
+    listing.names.push_back(name);
+    listing.kinds.push_back(listedKindOf(entry->d_type));
   }
   return listing;
+}
+
+EntryStatus PosixFileSystem::linkStatus(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    const int code = errno;
+    return EntryStatus{fromErrno(code, path), EntryKind::Other, code};
+  }
+  if (S_ISREG(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Regular};
+  if (S_ISDIR(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Directory};
+  return EntryStatus{SysError::None, EntryKind::Other};
 }
 
 EntryStatus PosixFileSystem::status(const std::string& path) {

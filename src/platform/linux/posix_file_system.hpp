@@ -32,6 +32,7 @@ class PosixFileSystem : public FileSystem {
   bool entryExists(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override;
   EntryStatus status(const std::string& path) override;
+  EntryStatus linkStatus(const std::string& path) override;
 
  private:
   template <typename Call>

@@ -13,6 +13,12 @@ namespace pelmora {
 
 namespace {
 
+ListedKind listedKindOf(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return ListedKind::Link;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ListedKind::Directory;
+  return ListedKind::Regular;
+}
+
 // Bytes moved by one ReadFile or WriteFile call at most.
 constexpr std::size_t LargestTransfer = 1u << 30;
 
@@ -228,9 +234,25 @@ DirectoryListing WindowsFileSystem::listDirectory(const std::string& path) {
   std::unique_ptr<void, BOOL (*)(HANDLE)> closer(search, FindClose);
   do {
     const std::wstring_view name = found.cFileName;
-    if (name != L"." && name != L"..") listing.names.push_back(windows::narrowed(name));
+    if (name == L"." || name == L"..") continue;
+    listing.names.push_back(windows::narrowed(name));
+    listing.kinds.push_back(listedKindOf(found.dwFileAttributes));
   } while (FindNextFileW(search, &found));
   return listing;
+}
+
+// A junction or a symbolic link is a reparse point: not walked as a folder.
+EntryStatus WindowsFileSystem::linkStatus(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data)) {
+    const DWORD code = GetLastError();
+    return EntryStatus{windows::sysErrorOf(code), EntryKind::Other, static_cast<int>(code)};
+  }
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryStatus{SysError::None};
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return EntryStatus{SysError::None, EntryKind::Directory};
+  }
+  return EntryStatus{SysError::None, EntryKind::Regular};
 }
 
 EntryStatus WindowsFileSystem::status(const std::string& path) {

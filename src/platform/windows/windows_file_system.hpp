@@ -22,6 +22,7 @@ class WindowsFileSystem : public FileSystem {
   bool entryExists(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override;
   EntryStatus status(const std::string& path) override;
+  EntryStatus linkStatus(const std::string& path) override;
   std::string errorText(int code) override;
 };
 

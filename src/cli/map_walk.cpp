@@ -1,0 +1,156 @@
+#include "cli/map_walk.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "cli/path_failure.hpp"
+#include "mapfile/code_page_text.hpp"
+#include "mapfile/dos_names.hpp"
+
+namespace pelmora {
+
+namespace {
+
+// Stands for a DOS name that cannot be told; no DOS name holds a '?'.
+constexpr std::string_view UnknownDosName = "?";
+
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool namedAsMap(const std::string& name) {
+  constexpr std::string_view Extension = ".pud";
+  if (name.size() < Extension.size()) return false;
+  return std::equal(Extension.begin(), Extension.end(), name.end() - Extension.size(),
+                    [](char e, char c) { return e == lowerAscii(c); });
+}
+
+// The parent folder and the entry's own name; "." stands for a name alone.
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// `shown` is the folder as the user wrote it, which prefixes each path; the
+// working folder walked for no path at all prefixes nothing.
+std::string joined(const std::string& shown, const std::string& name) {
+  if (shown.empty()) return name;
+  return shown.ends_with('/') ? shown + name : shown + '/' + name;
+}
+
+}  // namespace
+
+MapWalk::MapWalk(FileSystem& files, TextOutput& err, bool recursive)
+    : files_(files), err_(err), recursive_(recursive), named_(files) {}
+
+template <typename Work>
+void MapWalk::guarded(const std::string& path, Work work) {
+  try {
+    work();
+  } catch (const PathFailure& failure) {
+    reportFailure(err_, path, failure);
+    allWell_ = false;
+    ++failures_;
+  }
+}
+
+bool MapWalk::walk(const std::vector<std::string>& paths, const Visit& visit) {
+  if (paths.empty()) {
+    guarded(".", [&] { walkTopFolder(".", "", visit); });
+  }
+  for (const std::string& path : paths) guarded(path, [&] { walkArgument(path, visit); });
+  return allWell_;
+}
+
+void MapWalk::walkArgument(const std::string& path, const Visit& visit) {
+  const EntryStatus status = files_.status(path);
+  if (status.error != SysError::None) throw refusal(files_, status.error, status.code);
+  // A FIFO or a device named on the command line is never opened: it could
+  // block the command, or be acted on.
+  if (status.kind == EntryKind::Other) throw PathFailure(NotAMapFile);
+  if (status.kind != EntryKind::Directory) return visit(WalkedPath{path});
+  walkTopFolder(path, path, visit);
+}
+
+// A folder that gives no map at all is named: a command that changed
+// nothing, or listed nothing, did not do what was asked.
+void MapWalk::walkTopFolder(const std::string& folder, const std::string& shown,
+                            const Visit& visit) {
+  const Yield yield = walkFolder(folder, shown, visit);
+  if (yield.maps != 0) return;
+  std::string reason = "no map files in this folder";
+  if (yield.hasFolders && !recursive_) reason += " (the folders in it are walked with -R)";
+  throw PathFailure(reason);
+}
+
+// The maps of the folder first, then its folders: the order of ls -R.
+// Where the listing does not say what an entry is, the entry itself is
+// asked, a link not followed.
+ListedKind MapWalk::kindOf(const NamedFolder& named, const std::string& folder,
+                           const std::string& name) {
+  const ListedKind listed = named.kindOf(name);
+  if (listed != ListedKind::Unknown) return listed;
+  const EntryStatus status = files_.linkStatus(joined(folder, name));
+  if (status.kind == EntryKind::Directory) return ListedKind::Directory;
+  return status.kind == EntryKind::Regular ? ListedKind::Regular : ListedKind::Link;
+}
+
+// A link in a folder counts when it leads to a file: one that leads
+// nowhere, or to a folder, a FIFO or a device, is no map of the folder.
+bool MapWalk::leadsToAFile(const std::string& path) {
+  const EntryStatus status = files_.status(path);
+  if (status.error == SysError::FileNotFound || status.error == SysError::PathNotFound) {
+    return false;
+  }
+  if (status.error != SysError::None) throw refusal(files_, status.error, status.code);
+  return status.kind == EntryKind::Regular;
+}
+
+MapWalk::Yield MapWalk::walkFolder(const std::string& folder, const std::string& shown,
+                                   const Visit& visit) {
+  const NamedFolder& named = named_.of(folder);
+  if (named.error() != SysError::None) throw refusal(files_, named.error(), named.code());
+  Yield yield;
+  std::vector<std::string> folders;
+  for (const DosNamedEntry& entry : named.entries()) {
+    const std::string path = joined(shown, entry.hostName);
+    const ListedKind kind = kindOf(named, folder, entry.hostName);
+    if (kind == ListedKind::Directory) {
+      folders.push_back(entry.hostName);
+    } else if (namedAsMap(entry.hostName) && kind != ListedKind::Other) {
+      guarded(path, [&] {
+        if (kind == ListedKind::Link && !leadsToAFile(joined(folder, entry.hostName))) return;
+        ++yield.maps;
+        visit(WalkedPath{path, &entry.dosName});
+      });
+    }
+  }
+  yield.hasFolders = !folders.empty();
+  if (!recursive_) return yield;
+  for (const std::string& name : folders) {
+    guarded(joined(shown, name), [&] {
+      yield.maps += walkFolder(joined(folder, name), joined(shown, name), visit).maps;
+    });
+  }
+  return yield;
+}
+
+std::string MapWalk::dosNameOf(const std::string& path) {
+  const auto [folder, name] = splitPath(path);
+  const NamedFolder& named = named_.of(folder);
+  if (const std::string* dosName = named.dosNameOf(name)) return *dosName;
+  // In a folder that may be entered but not listed, an alias depends on the
+  // entries that cannot be seen, and a guess would name some other file. A
+  // name that is its own 8.3 form keeps it, unless a twin spelled in
+  // capitals (which the dialogue finds first) holds it.
+  const std::optional<std::string> own = ownDosName(name);
+  if (!own) return std::string(UnknownDosName);
+  const std::string spelled = cp437ToUtf8(*own);
+  if (spelled != name && files_.entryExists(joined(folder, spelled))) {
+    return std::string(UnknownDosName);
+  }
+  return *own;
+}
+
+}  // namespace pelmora

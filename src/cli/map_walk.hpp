@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/folder_names.hpp"
+#include "platform/file_system.hpp"
+#include "platform/text_output.hpp"
+
+namespace pelmora {
+
+// A map path that the walk came to: given by itself, or found in a folder,
+// which gives it a DOS name among the folder's entries.
+struct WalkedPath {
+  std::string path;
+  const std::string* dosName = nullptr;  // found in a folder: its DOS name there
+};
+
+// How the paths of a command stand for maps. A file stands for itself. A
+// folder stands for its files named *.pud in any case, in byte order of
+// their names; with `recursive`, then for those of its folders in turn,
+// each walked the same way, depth first, as ls -R lists them. A folder
+// reached through a symbolic link is not walked (it could lead back up the
+// tree, or out of it), while a map reached through one is taken.
+class MapWalk {
+ public:
+  // `visit` is called for each map path; its PathFailure is the path's own.
+  using Visit = std::function<void(const WalkedPath&)>;
+
+  MapWalk(FileSystem& files, TextOutput& err, bool recursive);
+
+  // Walks `paths` (none: the working folder). A path or folder that fails
+  // is named on `err`, and the walk goes on. Returns whether all went well.
+  bool walk(const std::vector<std::string>& paths, const Visit& visit);
+
+  // How many paths and folders failed, each named on `err` once.
+  std::size_t failures() const { return failures_; }
+
+  // The DOS name of a path given by itself, where its folder tells one.
+  std::string dosNameOf(const std::string& path);
+
+ private:
+  // What a folder gave: how many maps (with its folders, when they are
+  // walked), and whether it holds folders.
+  struct Yield {
+    std::size_t maps = 0;
+    bool hasFolders = false;
+  };
+  Yield walkFolder(const std::string& folder, const std::string& shown, const Visit& visit);
+  void walkArgument(const std::string& path, const Visit& visit);
+  void walkTopFolder(const std::string& folder, const std::string& shown, const Visit& visit);
+  ListedKind kindOf(const NamedFolder& named, const std::string& folder, const std::string& name);
+  bool leadsToAFile(const std::string& path);
+  template <typename Work>
+  void guarded(const std::string& path, Work work);
+
+  FileSystem& files_;
+  TextOutput& err_;
+  bool recursive_;
+  FolderNames named_;
+  bool allWell_ = true;
+  std::size_t failures_ = 0;
+};
+
+}  // namespace pelmora
