@@ -115,12 +115,11 @@ def _problems(calls, tally, writes, screens, expected):
                      f"{tally['status'] - tally['open']} more than that"
                      + (f"; {_repeated_status(calls)} of them repeat the query just before "
                         "on the same descriptor" if _repeated_status(calls) else ""))
-    # Each open is made without waiting (a FIFO must not hang it) and then
-    # set to wait again; the open for the change holds the map against
-    # another run.
-    if tally["mode"] != tally["open"]:
-        found.append(f"{tally['mode']} file-mode calls (fcntl) for {tally['open']} opens, not one "
-                     "each")
+    # Each open is made without waiting (a FIFO must not hang it); only
+    # what is no regular file is set to wait again. The open for the change
+    # holds the map against another run.
+    if tally["mode"] != 0:
+        found.append(f"{tally['mode']} file-mode calls (fcntl) on a regular file, not none")
     if tally["hold"] != 1:
         found.append(f"{tally['hold']} holds (flock) on the map, not 1")
     if tally["other"]:
@@ -147,7 +146,7 @@ def figure(program, maps_dir, folder):
         totals.append(len(calls))
     fig = Figure("System calls on the map file during a change",
                  "exactly the opens (each with the one status query that tells a character "
-                 "device and the one file-mode call that makes it wait again), the one hold "
+                 "device; no file-mode call, a regular file never waits), the one hold "
                  "on the map, one positioned read per terrain screen and one more for the "
                  "change, the one positioned write (one byte, or both words and what lies "
                  "between them on a swamp-capable map) and the closes; nothing more",
@@ -155,7 +154,7 @@ def figure(program, maps_dir, folder):
     needed = 2 + 2 + 1 + 2  # the ordinary case: opens, reads, write, closes
     fig.ratio("calls on the ordinary map / the calls the change needs", totals[0] / needed,
               f"{totals[0]} / {needed} (2 opens, 2 reads, 1 write, 2 closes)")
-    guarded = needed + 2 + 4 + 1  # a device question and two mode calls per open, one hold
+    guarded = needed + 2 + 1  # a device question per open, one hold
     fig.ratio("calls on the ordinary map / the same with the questions and the hold",
               totals[0] / guarded, f"{totals[0]} / {guarded}")
     fig.table(["case", "opens", "fstat", "fcntl", "flock", "preads / screens + 1", "pwrites",

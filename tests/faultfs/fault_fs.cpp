@@ -14,9 +14,9 @@
 //   --block-reads     a read waits until it is interrupted by a signal in the
 //                     reading process, then fails with EINTR (60 s at most)
 //   --hold-writes-at=OFFSET
-//                     a write that begins at OFFSET is held for 2 s: it fails
-//                     with EINTR when the writing process takes a signal
-//                     meanwhile, and goes through otherwise
+//                     the first write that begins at OFFSET is held for 2 s:
+//                     it fails with EINTR when the writing process takes a
+//                     signal meanwhile, and goes through otherwise
 //   --hold-marker=PATH
 //                     the file made when a write is held, for the test to
 //                     know when to send its signal
@@ -133,7 +133,8 @@ int holdWrite() {
 
 int fsWrite(const char*, const char* bytes, std::size_t size, off_t offset, fuse_file_info* info) {
   const int number = ++writes;
-  if (offset == faults.holdWritesAt) {
+  static std::atomic<bool> held{false};
+  if (offset == faults.holdWritesAt && !held.exchange(true)) {
     if (const int held = holdWrite(); held != 0) return held;
   }
   if (const auto failing = faults.failWrites.find(number); failing != faults.failWrites.end()) {

@@ -8,6 +8,7 @@
 
 #include "cli/command_line.hpp"
 #include "dialogue/dialogue.hpp"
+#include "platform/linux/command_file_system.hpp"
 #include "platform/linux/descriptor_output.hpp"
 #include "platform/linux/linux_platform.hpp"
 #include "platform/linux/posix_file_system.hpp"
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
   // With arguments, a plain command on the standard streams: none of what
   // follows, which takes over the terminal, is set up.
   if (argc > 1) {
-    PosixFileSystem fileSystem;
+    CommandFileSystem fileSystem;
     DescriptorStreams standard(closed.output);
     return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), fileSystem,
                           standard.out(), standard.err());

@@ -161,8 +161,9 @@ OpenResult PosixFileSystem::open(const std::string& path, Access access) {
   }
   // Other devices keep their own way of waiting for data. Not waiting is
   // the only status the open set (the access mode is no status), so no
-  // status at all is what is left, and there is nothing to ask first.
-  ::fcntl(fd, F_SETFL, 0);
+  // status at all is what is left, and there is nothing to ask first. A
+  // regular file never waits, whatever its status says.
+  if (!(known && S_ISREG(st.st_mode))) ::fcntl(fd, F_SETFL, 0);
   return OpenResult{SysError::None, fd, known && S_ISCHR(st.st_mode), known && S_ISREG(st.st_mode)};
 }
 
