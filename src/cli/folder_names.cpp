@@ -1,5 +1,6 @@
 #include "cli/folder_names.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace pelmora {
@@ -27,22 +28,29 @@ std::string folderKey(const std::string& folder) {
 
 }  // namespace
 
-NamedFolder::NamedFolder(SysError error, int code, std::vector<DosNamedEntry> entries,
-                         const DirectoryListing& listing)
-    : error_(error), code_(code), entries_(std::move(entries)) {
-  byHostName_.reserve(entries_.size());
-  for (const DosNamedEntry& entry : entries_) byHostName_.emplace(entry.hostName, &entry.dosName);
-  for (std::size_t i = 0; i < listing.kinds.size() && i < listing.names.size(); ++i) {
-    if (listing.kinds[i] != ListedKind::Unknown) kinds_.emplace(listing.names[i], listing.kinds[i]);
+NamedFolder::NamedFolder(SysError error, int code, DirectoryListing listing)
+    : error_(error), code_(code) {
+  listed_.reserve(listing.names.size());
+  for (std::size_t i = 0; i < listing.names.size(); ++i) {
+    const ListedKind kind = i < listing.kinds.size() ? listing.kinds[i] : ListedKind::Unknown;
+    listed_.push_back(Listed{std::move(listing.names[i]), kind});
   }
+  std::sort(listed_.begin(), listed_.end(),
+            [](const Listed& a, const Listed& b) { return a.name < b.name; });
 }
 
-ListedKind NamedFolder::kindOf(const std::string& hostName) const {
-  const auto found = kinds_.find(hostName);
-  return found == kinds_.end() ? ListedKind::Unknown : found->second;
+void NamedFolder::nameEntries() const {
+  named_ = true;
+  std::vector<std::string> names;
+  names.reserve(listed_.size());
+  for (const Listed& entry : listed_) names.push_back(entry.name);
+  entries_ = dosNamesOf(std::move(names));
+  byHostName_.reserve(entries_.size());
+  for (const DosNamedEntry& entry : entries_) byHostName_.emplace(entry.hostName, &entry.dosName);
 }
 
 const std::string* NamedFolder::dosNameOf(const std::string& hostName) const {
+  if (!named_) nameEntries();
   const auto found = byHostName_.find(hostName);
   return found == byHostName_.end() ? nullptr : found->second;
 }
@@ -51,12 +59,12 @@ const NamedFolder& FolderNames::of(const std::string& folder) {
   std::string key = folderKey(folder);
   const auto known = folders_.find(key);
   if (known != folders_.end()) return known->second;
-  const DirectoryListing listing = files_.listDirectory(key);
-  std::vector<DosNamedEntry> entries;
-  if (listing.error == SysError::None) entries = dosNamesOf(listing.names);
+  DirectoryListing listing = files_.listDirectory(key);
+  const SysError error = listing.error;
+  const int code = listing.code;
   return folders_
       .emplace(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
-               std::forward_as_tuple(listing.error, listing.code, std::move(entries), listing))
+               std::forward_as_tuple(error, code, std::move(listing)))
       .first->second;
 }
 

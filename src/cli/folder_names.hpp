@@ -11,30 +11,36 @@
 
 namespace pelmora {
 
-// One folder's entries with their DOS names, in byte order of the host
-// names, or the error that kept the folder from being listed (its kind,
-// and the system's own number for it).
+// One folder's entries, in byte order of their host names, or the error
+// that kept the folder from being listed (its kind, and the system's own
+// number for it). The DOS names are worked out only when one is asked for:
+// a change needs none, and they cost more than the rest of the listing.
 class NamedFolder {
  public:
-  NamedFolder(SysError error, int code, std::vector<DosNamedEntry> entries,
-              const DirectoryListing& listing);
+  NamedFolder(SysError error, int code, DirectoryListing listing);
   NamedFolder(const NamedFolder&) = delete;
   NamedFolder& operator=(const NamedFolder&) = delete;
 
   SysError error() const { return error_; }
   int code() const { return code_; }
-  const std::vector<DosNamedEntry>& entries() const { return entries_; }
+  struct Listed {
+    std::string name;
+    ListedKind kind;
+  };
+  // Every entry with what the listing said it is, in byte order of names.
+  const std::vector<Listed>& listed() const { return listed_; }
   // The DOS name of the entry of this host name, or nullptr for none.
   const std::string* dosNameOf(const std::string& hostName) const;
-  // What the listing said the entry of this host name is.
-  ListedKind kindOf(const std::string& hostName) const;
 
  private:
+  void nameEntries() const;
+
   SysError error_;
   int code_;
-  std::vector<DosNamedEntry> entries_;
-  std::unordered_map<std::string_view, const std::string*> byHostName_;
-  std::unordered_map<std::string, ListedKind> kinds_;
+  std::vector<Listed> listed_;
+  mutable std::vector<DosNamedEntry> entries_;
+  mutable std::unordered_map<std::string_view, const std::string*> byHostName_;
+  mutable bool named_ = false;
 };
 
 // The folders of one run, each listed the first time it is asked for and

@@ -36,7 +36,7 @@ class Lister {
     const MapHead head = file.readHead();
     file.close();
     if (!isMap(head)) throw PathFailure(NotAMapFile);
-    const std::string dosName = walked.dosName ? *walked.dosName : walk_.dosNameOf(walked.path);
+    const std::string dosName = walk_.dosNameOf(walked);
     printLine(dosName, terrainName(terrainWordsOf(head).word), walked.path);
   }
 

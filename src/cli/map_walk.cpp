@@ -69,7 +69,7 @@ void MapWalk::walkArgument(const std::string& path, const Visit& visit) {
   // A FIFO or a device named on the command line is never opened: it could
   // block the command, or be acted on.
   if (status.kind == EntryKind::Other) throw PathFailure(NotAMapFile);
-  if (status.kind != EntryKind::Directory) return visit(WalkedPath{path});
+  if (status.kind != EntryKind::Directory) return visit(WalkedPath{path, nullptr, {}});
   walkTopFolder(path, path, visit);
 }
 
@@ -87,9 +87,7 @@ void MapWalk::walkTopFolder(const std::string& folder, const std::string& shown,
 // The maps of the folder first, then its folders: the order of ls -R.
 // Where the listing does not say what an entry is, the entry itself is
 // asked, a link not followed.
-ListedKind MapWalk::kindOf(const NamedFolder& named, const std::string& folder,
-                           const std::string& name) {
-  const ListedKind listed = named.kindOf(name);
+ListedKind MapWalk::kindOf(ListedKind listed, const std::string& folder, const std::string& name) {
   if (listed != ListedKind::Unknown) return listed;
   const EntryStatus status = files_.linkStatus(joined(folder, name));
   if (status.kind == EntryKind::Directory) return ListedKind::Directory;
@@ -113,16 +111,17 @@ MapWalk::Yield MapWalk::walkFolder(const std::string& folder, const std::string&
   if (named.error() != SysError::None) throw refusal(files_, named.error(), named.code());
   Yield yield;
   std::vector<std::string> folders;
-  for (const DosNamedEntry& entry : named.entries()) {
-    const std::string path = joined(shown, entry.hostName);
-    const ListedKind kind = kindOf(named, folder, entry.hostName);
+  for (const NamedFolder::Listed& entry : named.listed()) {
+    const std::string& name = entry.name;
+    const std::string path = joined(shown, name);
+    const ListedKind kind = kindOf(entry.kind, folder, name);
     if (kind == ListedKind::Directory) {
-      folders.push_back(entry.hostName);
-    } else if (namedAsMap(entry.hostName) && kind != ListedKind::Other) {
+      folders.push_back(name);
+    } else if (namedAsMap(name) && kind != ListedKind::Other) {
       guarded(path, [&] {
-        if (kind == ListedKind::Link && !leadsToAFile(joined(folder, entry.hostName))) return;
+        if (kind == ListedKind::Link && !leadsToAFile(joined(folder, name))) return;
         ++yield.maps;
-        visit(WalkedPath{path, &entry.dosName});
+        visit(WalkedPath{path, &named, name});
       });
     }
   }
@@ -136,8 +135,9 @@ MapWalk::Yield MapWalk::walkFolder(const std::string& folder, const std::string&
   return yield;
 }
 
-std::string MapWalk::dosNameOf(const std::string& path) {
-  const auto [folder, name] = splitPath(path);
+std::string MapWalk::dosNameOf(const WalkedPath& walked) {
+  if (walked.folder) return *walked.folder->dosNameOf(walked.name);
+  const auto [folder, name] = splitPath(walked.path);
   const NamedFolder& named = named_.of(folder);
   if (const std::string* dosName = named.dosNameOf(name)) return *dosName;
   // In a folder that may be entered but not listed, an alias depends on the

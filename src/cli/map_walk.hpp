@@ -14,7 +14,8 @@ namespace pelmora {
 // which gives it a DOS name among the folder's entries.
 struct WalkedPath {
   std::string path;
-  const std::string* dosName = nullptr;  // found in a folder: its DOS name there
+  const NamedFolder* folder = nullptr;  // where it was found, if in a folder
+  std::string name;                     // its name there
 };
 
 // How the paths of a command stand for maps. A file stands for itself. A
@@ -37,8 +38,8 @@ class MapWalk {
   // How many paths and folders failed, each named on `err` once.
   std::size_t failures() const { return failures_; }
 
-  // The DOS name of a path given by itself, where its folder tells one.
-  std::string dosNameOf(const std::string& path);
+  // The DOS name of a map the walk came to.
+  std::string dosNameOf(const WalkedPath& walked);
 
  private:
   // What a folder gave: how many maps (with its folders, when they are
@@ -50,7 +51,7 @@ class MapWalk {
   Yield walkFolder(const std::string& folder, const std::string& shown, const Visit& visit);
   void walkArgument(const std::string& path, const Visit& visit);
   void walkTopFolder(const std::string& folder, const std::string& shown, const Visit& visit);
-  ListedKind kindOf(const NamedFolder& named, const std::string& folder, const std::string& name);
+  ListedKind kindOf(ListedKind listed, const std::string& folder, const std::string& name);
   bool leadsToAFile(const std::string& path);
   template <typename Work>
   void guarded(const std::string& path, Work work);

@@ -25,19 +25,37 @@ std::optional<std::uint8_t> codeOf(char32_t codePoint) {
   return std::nullopt;
 }
 
+// Most names are ASCII: a byte below 127 is its own code and character.
+bool isPlainAscii(char c) {
+  return static_cast<unsigned char>(c) < 127;
+}
+
 }  // namespace
 
 std::string cp437ToUtf8(std::string_view text) {
   std::string out;
-  for (char c : text) out += encodeUtf8(codePointOf(static_cast<std::uint8_t>(c))).view();
+  out.reserve(text.size());
+  for (char c : text) {
+    if (isPlainAscii(c)) {
+      out += c;
+    } else {
+      out += encodeUtf8(codePointOf(static_cast<std::uint8_t>(c))).view();
+    }
+  }
   return out;
 }
 
 std::optional<std::string> utf8ToCp437(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   // Broken UTF-8, an overlong form included, matches no name: no name can
   // slip an ASCII character past a comparison in disguise.
   while (!text.empty()) {
+    if (isPlainAscii(text.front())) {
+      out += text.front();
+      text.remove_prefix(1);
+      continue;
+    }
     const Utf8Read r = readUtf8(text);
     if (r.status != Utf8Read::Status::Complete) return std::nullopt;
     const std::optional<std::uint8_t> code = codeOf(r.codePoint);
@@ -50,7 +68,13 @@ std::optional<std::string> utf8ToCp437(std::string_view text) {
 
 std::string cp437Spelling(std::string_view text, char replacement) {
   std::string out;
+  out.reserve(text.size());
   while (!text.empty()) {
+    if (isPlainAscii(text.front())) {
+      out += text.front();
+      text.remove_prefix(1);
+      continue;
+    }
     const Utf8Read r = readUtf8(text);
     const std::optional<std::uint8_t> code =
         r.status == Utf8Read::Status::Complete ? codeOf(r.codePoint) : std::nullopt;

@@ -41,6 +41,7 @@ struct AliasParts {
 
 AliasParts aliasPartsOf(std::string_view hostName) {
   std::string name;
+  name.reserve(hostName.size());
   for (char c : upperCased(cp437Spelling(hostName, Replacement))) {
     if (c == ' ') continue;
     if (c == '.' && name.empty()) continue;  // leading dots
@@ -100,6 +101,12 @@ class AliasMaker {
 }  // namespace
 
 std::optional<std::string> ownDosName(std::string_view hostName) {
+  // Most long names give themselves away before any conversion: too long
+  // for 8.3 even in three-byte characters, or holding a blank.
+  constexpr std::size_t LongestInUtf8 = (NamePartLength + 1 + ExtensionLength) * 3;
+  if (hostName.size() > LongestInUtf8 || hostName.find(' ') != std::string_view::npos) {
+    return std::nullopt;
+  }
   const std::optional<std::string> text = utf8ToCp437(hostName);
   if (!text) return std::nullopt;
   const std::string upper = upperCased(*text);

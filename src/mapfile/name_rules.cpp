@@ -174,8 +174,8 @@ char upperCased(char c) {
 }
 
 std::string upperCased(std::string_view text) {
-  std::string upper;
-  for (char c : text) upper += upperCased(c);
+  std::string upper(text);
+  for (char& c : upper) c = upperCased(c);
   return upper;
 }
 
