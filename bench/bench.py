@@ -22,6 +22,7 @@ import footprint  # noqa: E402
 import latency  # noqa: E402
 import machine  # noqa: E402
 import many_paths  # noqa: E402
+import map_pack  # noqa: E402
 import map_syscalls  # noqa: E402
 import output_economy  # noqa: E402
 import typed_ahead_editing  # noqa: E402
@@ -52,7 +53,7 @@ def _build_helpers(out):
     built static from bench/."""
     built = {}
     for name, source in (("limit", "limit.c"), ("peak", "peak_memory.c"), ("race", "race.c"),
-                         ("raw_echo", "raw_echo.c")):
+                         ("raw_echo", "raw_echo.c"), ("pack_limit", "pack_limit.c")):
         target = os.path.join(out, name)
         subprocess.run(["cc", "-O2", "-static", "-o", target, os.path.join(HERE, source)],
                        check=True)
@@ -134,6 +135,14 @@ def run(args, work):
             figures.append(many_paths.figure(tools["program"], os.path.join(work, "paths")))
         except Exception as error:
             figures.append(_failed("Many paths in one folder", error))
+    if _wanted(args, "pack batch"):
+        print("bench: a whole map pack ...", file=sys.stderr, flush=True)
+        try:
+            figures.append(map_pack.figure(tools["program"],
+                                           _installed(tools["pack_limit"], installed),
+                                           args.maps, os.path.join(work, "pack")))
+        except Exception as error:
+            figures.append(_failed("A whole map pack", error))
     for key, measure in _pty_figures(args, tools, os.path.join(work, "pty")):
         if not _wanted(args, key):
             continue

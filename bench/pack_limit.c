@@ -1,0 +1,62 @@
+/* The least that a command over a whole map pack can cost: walk the folders
+   (each read once), and for each .pud file open it, read the map's header
+   and its terrain word, write the word's low byte (when changing), close.
+   The program's own batch is measured against this one, built static like
+   the program.
+
+     pack_limit change|list FOLDER BYTE   */
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <unistd.h>
+
+static int changing;
+static char byte;
+static long maps;
+
+static int namedAsMap(const char* name) {
+  size_t length = strlen(name);
+  return length >= 4 && strcasecmp(name + length - 4, ".pud") == 0;
+}
+
+static void visitMap(const char* path) {
+  char header[16];
+  char word[2];
+  int fd = open(path, changing ? O_RDWR : O_RDONLY);
+  if (fd < 0) return;
+  if (pread(fd, header, sizeof header, 0) == sizeof header &&
+      pread(fd, word, sizeof word, 106) == sizeof word) {
+    if (changing) (void)!pwrite(fd, &byte, 1, 106);
+    ++maps;
+  }
+  close(fd);
+}
+
+static void walk(const char* folder) {
+  DIR* dir = opendir(folder);
+  if (dir == NULL) return;
+  struct dirent* entry;
+  while ((entry = readdir(dir)) != NULL) {
+    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+    char path[4096];
+    snprintf(path, sizeof path, "%s/%s", folder, entry->d_name);
+    if (entry->d_type == DT_DIR) {
+      walk(path);
+    } else if (entry->d_type == DT_REG && namedAsMap(entry->d_name)) {
+      visitMap(path);
+    }
+  }
+  closedir(dir);
+}
+
+int main(int argc, char** argv) {
+  if (argc != 4) return 2;
+  changing = strcmp(argv[1], "change") == 0;
+  byte = (char)atoi(argv[3]);
+  walk(argv[2]);
+  printf("%ld\n", maps);
+  return 0;
+}
