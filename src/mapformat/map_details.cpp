@@ -11,8 +11,9 @@ namespace {
 
 constexpr std::size_t HeaderLength = 8;
 
-// Every real map has its DESC, OWNR and DIM sections within its first 130
-// bytes: one read of this many at the start finds them all.
+// The maps that players share have their DESC, OWNR and DIM sections
+// among the first few, within the first 130 bytes or so: one read of this
+// many at the start finds them all.
 constexpr std::size_t WindowLength = 256;
 
 // The farthest a header may stand. The map format's lengths are 32 bits
@@ -20,7 +21,7 @@ constexpr std::size_t WindowLength = 256;
 // take; no map comes near 2 GiB.
 constexpr std::int64_t FarthestOffset = 0x7FFFFFFF;
 
-// A map's human player slots are those that people can take, owner 5 in
+// A map's player slots are the sides that people can take, owner 5 in
 // the map format, among the first 8 bytes of OWNR; the 8 after those are
 // the neutral and extra sides that no player plays. The maps named for
 // their player count (3, 4 or 8) have exactly that many owner 5 slots, all
