@@ -100,7 +100,7 @@ fuzz: deps
 	cmake --preset test -S "$(ROOT)"
 	cmake --build "$(ROOT)/build/test"
 	cd "$(ROOT)" && PELMORA_FUZZ_SECONDS=$(FUZZ_SECONDS) PELMORA_FUZZ_CORPUS="$(ROOT)/build/fuzz-corpus" \
-	  ctest --preset test -L fuzz -j 5 --timeout $$(( $(FUZZ_SECONDS) + 120 )) --verbose
+	  ctest --preset test -L fuzz -j 6 --timeout $$(( $(FUZZ_SECONDS) + 120 )) --verbose
 
 deps:
 	@"$(ROOT)/scripts/ensure-deps" test
