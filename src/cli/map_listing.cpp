@@ -69,7 +69,7 @@ class Lister {
     try {
       work();
     } catch (const PathFailure& failure) {
-      reportFailure(err_, path, failure);
+      reportFailure(err_, style_.spelled(path), failure);
       allRead_ = false;
     }
   }

@@ -72,7 +72,7 @@ bool changeTerrain(const std::vector<std::string>& paths, TerrainType type, File
     try {
       changeOne(path, type, files, out, style);
     } catch (const PathFailure& failure) {
-      reportFailure(err, path, failure);
+      reportFailure(err, style.spelled(path), failure);
       allDone = false;
     }
   }
