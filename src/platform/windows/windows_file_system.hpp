@@ -22,6 +22,8 @@ class WindowsFileSystem : public FileSystem {
   bool entryExists(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override;
   EntryStatus status(const std::string& path) override;
+  // Ctrl-C, Ctrl-Break and a closed console are taken only after the step.
+  void withEndsHeld(const std::function<void()>& step) override;
   std::string errorText(int code) override;
 };
 
