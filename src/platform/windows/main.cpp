@@ -16,6 +16,7 @@
 #include "platform/windows/control_events.hpp"
 #include "platform/windows/handle_output.hpp"
 #include "platform/windows/line_end_output.hpp"
+#include "platform/windows/lone_console.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_file_system.hpp"
 #include "platform/windows/windows_streams.hpp"
@@ -51,6 +52,7 @@ int runWithArguments(int argc, wchar_t** argv) {
   pelmora::LineEndOutput err(errHandle);
   const int status = pelmora::runCommandLine(arguments, fileSystem, out, err,
                                              pelmora::HostConventions{'\\', true});
+  if (pelmora::consoleClosesWithProgram()) pelmora::waitToClose(nullptr);
   return status;
 }
 
@@ -80,7 +82,8 @@ int wmain(int argc, wchar_t** argv) {
   PerformanceClock clock;
   ConsoleKeyboard keyboard(consoleHandle(streams.input(), L"CONIN$"), clock, events);
   WindowsFileSystem fileSystem;
-  WindowsProcess process;
+  WindowsProcess system;
+  LoneConsoleProcess process(system, events.event());
   const Platform platform{display, keyboard, clock, streams, fileSystem, process};
 
   runOn(platform);
