@@ -1,10 +1,12 @@
 #include "cli/command_line.hpp"
 
+#include <optional>
 #include <string_view>
 
 #include "cli/arguments.hpp"
 #include "cli/map_listing.hpp"
 #include "cli/terrain_batch.hpp"
+#include "cli/wildcard_paths.hpp"
 
 namespace pelmora {
 
@@ -47,7 +49,22 @@ constexpr std::string_view Help =
     "Exit status: 0 if every PATH was done, 1 if any failed (a file that is\n"
     "no map, a folder without maps), 2 for a usage error.\n";
 
-int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& err) {
+// The paths to act on; patterns expanded where the system wants it. None
+// left of paths that were all patterns matching nothing: a listing of the
+// working folder, or a usage error, would answer some other question.
+std::optional<std::vector<std::string>> pathsToDo(const Command& command, FileSystem& files,
+                                                  TextOutput& err, const RecordStyle& style,
+                                                  const HostConventions& host, bool& allMatched) {
+  if (!host.expandWildcards) return command.paths;
+  std::vector<std::string> paths = expandWildcards(command.paths, files, err, style, allMatched);
+  if (paths.empty() && !allMatched) return std::nullopt;
+  return paths;
+}
+
+int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& err,
+        const HostConventions& host) {
+  const RecordStyle style{command.zero, host.separator};
+  bool allMatched = true;
   switch (command.action) {
     case Action::Help:
       out << Usage << '\n' << Help;
@@ -55,17 +72,19 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
     case Action::Version:
       out << Version;
       return AllDone;
-    case Action::List:
-      return listMaps(command.paths, files, out, err,
-                      ListingOptions{RecordStyle{command.zero}, command.recursive})
+    case Action::List: {
+      const auto paths = pathsToDo(command, files, err, style, host, allMatched);
+      const ListingOptions options{style, command.recursive};
+      return paths && listMaps(*paths, files, out, err, options) && allMatched ? AllDone
+                                                                               : SomeFailed;
+    }
+    case Action::ChangeTerrain: {
+      const auto paths = pathsToDo(command, files, err, style, host, allMatched);
+      const ChangeOptions options{style, command.recursive, command.dryRun};
+      return paths && changeTerrain(*paths, command.terrain, files, out, err, options) && allMatched
                  ? AllDone
                  : SomeFailed;
-    case Action::ChangeTerrain:
-      return changeTerrain(
-                 command.paths, command.terrain, files, out, err,
-                 ChangeOptions{RecordStyle{command.zero}, command.recursive, command.dryRun})
-                 ? AllDone
-                 : SomeFailed;
+    }
     case Action::UsageError:
       break;
   }
@@ -76,8 +95,8 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& arguments, FileSystem& files, TextOutput& out,
-                   TextOutput& err) {
-  int status = act(parseArguments(arguments), files, out, err);
+                   TextOutput& err, const HostConventions& host) {
+  int status = act(parseArguments(arguments), files, out, err, host);
   // A result that never reached its reader is no success, whatever else
   // failed: the paths' own complaints do not tell it.
   if (!out.flush()) {

@@ -13,10 +13,18 @@ inline constexpr int AllDone = 0;
 inline constexpr int SomeFailed = 1;
 inline constexpr int UsageError = 2;
 
+// How the system the program runs on writes what the command line takes
+// and shows: the separator shown between a path's parts, and whether the
+// shell hands patterns over as typed, for the program to expand.
+struct HostConventions {
+  char separator = '/';
+  bool expandWildcards = false;
+};
+
 // Pelmora run with arguments: a small command that lists maps or changes
 // them, with its results on `out` and its complaints on `err`, and never a
 // word to the terminal. Returns the exit status.
 int runCommandLine(const std::vector<std::string>& arguments, FileSystem& files, TextOutput& out,
-                   TextOutput& err);
+                   TextOutput& err, const HostConventions& host = {});
 
 }  // namespace pelmora

@@ -22,7 +22,10 @@ std::string padded(std::string text, std::size_t width) {
 class Lister {
  public:
   Lister(FileSystem& files, TextOutput& out, TextOutput& err, const ListingOptions& options)
-      : files_(files), out_(out), style_(options.style), walk_(files, err, options.recursive) {}
+      : files_(files),
+        out_(out),
+        style_(options.style),
+        walk_(files, err, options.recursive, options.style) {}
 
   bool list(const std::vector<std::string>& paths) {
     return walk_.walk(paths, [&](const WalkedPath& walked) { listOne(walked); });

@@ -41,15 +41,15 @@ std::string joined(const std::string& shown, const std::string& name) {
 
 }  // namespace
 
-MapWalk::MapWalk(FileSystem& files, TextOutput& err, bool recursive)
-    : files_(files), err_(err), recursive_(recursive), named_(files) {}
+MapWalk::MapWalk(FileSystem& files, TextOutput& err, bool recursive, const RecordStyle& style)
+    : files_(files), err_(err), recursive_(recursive), style_(style), named_(files) {}
 
 template <typename Work>
 void MapWalk::guarded(const std::string& path, Work work) {
   try {
     work();
   } catch (const PathFailure& failure) {
-    reportFailure(err_, path, failure);
+    reportFailure(err_, style_.spelled(path), failure);
     allWell_ = false;
     ++failures_;
   }

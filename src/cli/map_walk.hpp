@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/folder_names.hpp"
+#include "cli/shown_name.hpp"
 #include "platform/file_system.hpp"
 #include "platform/text_output.hpp"
 
@@ -29,7 +30,8 @@ class MapWalk {
   // `visit` is called for each map path; its PathFailure is the path's own.
   using Visit = std::function<void(const WalkedPath&)>;
 
-  MapWalk(FileSystem& files, TextOutput& err, bool recursive);
+  // `style` spells the paths named on `err`.
+  MapWalk(FileSystem& files, TextOutput& err, bool recursive, const RecordStyle& style);
 
   // Walks `paths` (none: the working folder). A path or folder that fails
   // is named on `err`, and the walk goes on. Returns whether all went well.
@@ -59,6 +61,7 @@ class MapWalk {
   FileSystem& files_;
   TextOutput& err_;
   bool recursive_;
+  RecordStyle style_;
   FolderNames named_;
   bool allWell_ = true;
   std::size_t failures_ = 0;

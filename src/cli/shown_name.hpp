@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -18,11 +19,18 @@ std::string shownName(std::string_view name);
 // How a command's output records end and show host names: lines, with names
 // shown as above; or, for a script that must take any name, records that
 // end in NUL with names as they are (a NUL is the one byte no name holds).
+// Paths are shown with the system's own separator between their parts.
 struct RecordStyle {
   bool zero = false;
+  char separator = '/';
 
+  std::string spelled(std::string_view host) const {
+    std::string path(host);
+    if (separator != '/') std::replace(path.begin(), path.end(), '/', separator);
+    return path;
+  }
   std::string name(std::string_view host) const {
-    return zero ? std::string(host) : shownName(host);
+    return zero ? spelled(host) : shownName(spelled(host));
   }
   char end() const { return zero ? '\0' : '\n'; }
 };

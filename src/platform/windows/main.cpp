@@ -3,18 +3,20 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
 #include <string>
 #include <vector>
 
 #include "cli/command_line.hpp"
 
 #include "dialogue/dialogue.hpp"
+#include "platform/windows/batch_ends.hpp"
+#include "platform/windows/command_arguments.hpp"
 #include "platform/windows/console_display.hpp"
 #include "platform/windows/console_keyboard.hpp"
 #include "platform/windows/control_events.hpp"
 #include "platform/windows/handle_output.hpp"
+#include "platform/windows/line_end_output.hpp"
+#include "platform/windows/lone_console.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_file_system.hpp"
 #include "platform/windows/windows_streams.hpp"
@@ -32,31 +34,35 @@ HANDLE consoleHandle(HANDLE standard, const wchar_t* name) {
   return pelmora::isConsole(opened) ? opened : INVALID_HANDLE_VALUE;
 }
 
-// The command-line forms. Paths are handed on with '/' between their parts,
-// the form the program reasons in (the system takes it as well), and the
-// output goes straight to the handles with the same bytes as on Linux: UTF-8
-// names, lines ending in a line feed; a console shows UTF-8 for the run and
-// gets its code page back.
+// The command-line forms, on the standard streams, with Windows' forms:
+// paths shown with backslashes, patterns expanded by the program, lines ending in
+// CR LF; a console shows UTF-8 for the run and gets its code page back,
+// however the run ends.
 int runWithArguments(int argc, wchar_t** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = pelmora::windows::narrowed(argv[i]);
-    std::replace(argument.begin(), argument.end(), '\\', '/');
-    arguments.push_back(argument);
-  }
+  const std::vector<std::string> arguments = pelmora::windows::commandArguments(argc, argv);
   const UINT foundCodePage = GetConsoleOutputCP();
+  pelmora::BatchEnds ends(foundCodePage);
   const bool console = pelmora::isConsole(GetStdHandle(STD_OUTPUT_HANDLE)) ||
                        pelmora::isConsole(GetStdHandle(STD_ERROR_HANDLE));
   if (console) SetConsoleOutputCP(CP_UTF8);
   pelmora::WindowsFileSystem fileSystem;
-  pelmora::HandleOutput out(GetStdHandle(STD_OUTPUT_HANDLE));
-  pelmora::HandleOutput err(GetStdHandle(STD_ERROR_HANDLE));
-  const int status = pelmora::runCommandLine(arguments, fileSystem, out, err);
-  if (console) SetConsoleOutputCP(foundCodePage);
+  pelmora::HandleOutput outHandle(GetStdHandle(STD_OUTPUT_HANDLE));
+  pelmora::HandleOutput errHandle(GetStdHandle(STD_ERROR_HANDLE));
+  pelmora::LineEndOutput out(outHandle);
+  pelmora::LineEndOutput err(errHandle);
+  const int status = pelmora::runCommandLine(arguments, fileSystem, out, err,
+                                             pelmora::HostConventions{'\\', true});
+  if (pelmora::consoleClosesWithProgram()) pelmora::waitToClose(nullptr);
   return status;
 }
 
 }  // namespace
+
+// Patterns in the arguments are expanded by the program itself, the same way
+// for every form: the runtime's own expansion stays off.
+extern "C" {
+int _dowildcard = 0;
+}
 
 // The wide entry: the arguments come as the system has them, in UTF-16,
 // whatever the console's code page.
@@ -76,7 +82,8 @@ int wmain(int argc, wchar_t** argv) {
   PerformanceClock clock;
   ConsoleKeyboard keyboard(consoleHandle(streams.input(), L"CONIN$"), clock, events);
   WindowsFileSystem fileSystem;
-  WindowsProcess process;
+  WindowsProcess system;
+  LoneConsoleProcess process(system, events.event());
   const Platform platform{display, keyboard, clock, streams, fileSystem, process};
 
   runOn(platform);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/windows/held_ends.hpp"
 #include "platform/windows/system_error_codes.hpp"
 #include "platform/windows/whole_path.hpp"
 #include "platform/windows/wide_text.hpp"
@@ -91,6 +92,21 @@ char currentDriveLetter() {
   return static_cast<char>(letter);
 }
 
+constexpr DWORD EnglishLanguage = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+
+// The system's message for `code` in `language` (0: the user's), nothing
+// where it has none.
+std::wstring systemMessage(DWORD code, DWORD language) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return std::wstring();
+  std::wstring message(text, length);
+  LocalFree(text);
+  return message;
+}
+
 }  // namespace
 
 std::wstring systemPath(const std::string& path) {
@@ -124,16 +140,12 @@ CloseResult WindowsFileSystem::close(FileHandle handle) {
   return CloseResult{windows::sysErrorOf(code), static_cast<int>(code)};
 }
 
-// The system's message, in the user's language, without its line end.
+// The system's message, in English where the system has it, as the rest of
+// the program speaks, else in the user's language; without its line end.
 std::string WindowsFileSystem::errorText(int code) {
   if (code == 0) return std::string();
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  if (length == 0 || text == nullptr) return std::string();
-  std::wstring message(text, length);
-  LocalFree(text);
+  std::wstring message = systemMessage(static_cast<DWORD>(code), EnglishLanguage);
+  if (message.empty()) message = systemMessage(static_cast<DWORD>(code), 0);
   while (!message.empty() &&
          (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
     message.pop_back();
@@ -185,6 +197,10 @@ TransferResult WindowsFileSystem::writeAt(FileHandle handle, std::int64_t offset
   const auto asked = static_cast<DWORD>(std::min(count, LargestTransfer));
   if (!WriteFile(handle, bytes, asked, &put, nullptr)) return refusedTransfer();
   return TransferResult{SysError::None, put};
+}
+
+void WindowsFileSystem::withEndsHeld(const std::function<void()>& step) {
+  windows::runWithEndsHeld(step);
 }
 
 // Every drive letter the system has, each with its own current folder.

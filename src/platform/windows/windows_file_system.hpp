@@ -23,6 +23,8 @@ class WindowsFileSystem : public FileSystem {
   DirectoryListing listDirectory(const std::string& path) override;
   EntryStatus status(const std::string& path) override;
   EntryStatus linkStatus(const std::string& path) override;
+  // Ctrl-C, Ctrl-Break and a closed console are taken only after the step.
+  void withEndsHeld(const std::function<void()>& step) override;
   std::string errorText(int code) override;
 };
 

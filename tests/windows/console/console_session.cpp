@@ -34,7 +34,7 @@ ConsoleSession::ConsoleSession(const std::filesystem::path& program,
     : ConsoleSession(L"\"" + program.wstring() + L"\"", folder) {}
 
 ConsoleSession::ConsoleSession(std::wstring command, const std::filesystem::path& folder,
-                               HANDLE input, HANDLE output) {
+                               HANDLE input, HANDLE output, bool attachNow) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   const bool redirected = input != nullptr || output != nullptr;
@@ -48,6 +48,10 @@ ConsoleSession::ConsoleSession(std::wstring command, const std::filesystem::path
                       nullptr, folder.wstring().c_str(), &startup, &process_)) {
     throw std::runtime_error("cannot start the program: error " + std::to_string(GetLastError()));
   }
+  if (attachNow) attach();
+}
+
+void ConsoleSession::attach() {
   // The new console takes a moment to exist.
   FreeConsole();
   for (int attempt = 0; attempt < 600 && !AttachConsole(process_.dwProcessId); ++attempt) {
@@ -59,6 +63,13 @@ ConsoleSession::ConsoleSession(std::wstring command, const std::filesystem::path
     TerminateProcess(process_.hProcess, 99);
     throw std::runtime_error("cannot attach to the program's console");
   }
+}
+
+void ConsoleSession::detach() {
+  CloseHandle(input_);
+  CloseHandle(output_);
+  input_ = output_ = INVALID_HANDLE_VALUE;
+  FreeConsole();
 }
 
 ConsoleSession::~ConsoleSession() {

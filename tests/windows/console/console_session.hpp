@@ -22,7 +22,7 @@ class ConsoleSession {
   // standard input and output are the console's unless handles (which must
   // be inheritable) are given.
   ConsoleSession(std::wstring commandLine, const std::filesystem::path& folder,
-                 HANDLE input = nullptr, HANDLE output = nullptr);
+                 HANDLE input = nullptr, HANDLE output = nullptr, bool attachNow = true);
   ~ConsoleSession();
   ConsoleSession(const ConsoleSession&) = delete;
   ConsoleSession& operator=(const ConsoleSession&) = delete;
@@ -47,6 +47,11 @@ class ConsoleSession {
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
   // Waits for the program to end; its exit status, or -1 on a timeout.
   int exitStatus(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+
+  // Leaves the console and comes back to it: while the driver is away, the
+  // program has the console to itself, as a double-clicked one has.
+  void detach();
+  void attach();
 
   DWORD inputMode();
   CONSOLE_CURSOR_INFO cursor();
