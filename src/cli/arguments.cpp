@@ -81,6 +81,7 @@ class Reader {
     if (name == "zero") return &command_.zero;
     if (name == "recursive") return &command_.recursive;
     if (name == "dry-run") return &command_.dryRun;
+    if (name == "long") return &command_.details;
     return nullptr;
   }
 
@@ -144,6 +145,7 @@ class Reader {
   void finish() {
     if (listing_ && terrain_) return usage("--list and --terrain cannot be used together");
     if (command_.dryRun && !terrain_) return usage("--dry-run goes with --terrain");
+    if (command_.details && !listing_) return usage("--long goes with --list");
     if (listing_) {
       command_.action = Action::List;
       return;

@@ -16,7 +16,7 @@ constexpr std::string_view Version = "pelmora 1.0\n";
 
 constexpr std::string_view Usage =
     "Usage: pelmora\n"
-    "       pelmora --list [-R] [--zero] [PATH...]\n"
+    "       pelmora --list [-R] [--long] [--zero] [PATH...]\n"
     "       pelmora --terrain=TYPE [-R] [--dry-run] [--zero] PATH...\n"
     "       pelmora --help | --version\n";
 
@@ -33,6 +33,9 @@ constexpr std::string_view Help =
     "                        the dialogue's terrain list; a folder stands\n"
     "                        for its maps, as in --list\n"
     "  -R, --recursive       walk the folders within each folder too\n"
+    "      --long            with --list: each map's size, player slots and\n"
+    "                        description too, before its path (? where the\n"
+    "                        map does not tell)\n"
     "  -n, --dry-run         tell what --terrain would change; write nothing\n"
     "  -z, --zero            end each line of output with NUL, not newline,\n"
     "                        and show names as they are\n"
@@ -74,7 +77,7 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
       return AllDone;
     case Action::List: {
       const auto paths = pathsToDo(command, files, err, style, host, allMatched);
-      const ListingOptions options{style, command.recursive};
+      const ListingOptions options{style, command.recursive, command.details};
       return paths && listMaps(*paths, files, out, err, options) && allMatched ? AllDone
                                                                                : SomeFailed;
     }

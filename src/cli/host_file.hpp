@@ -5,13 +5,14 @@
 #include <string>
 
 #include "mapformat/map_access.hpp"
+#include "mapformat/map_reader.hpp"
 #include "platform/file_system.hpp"
 
 namespace pelmora {
 
 // One file named by its host path, open through the platform for the time
 // of one command's work on it. Every refusal is thrown as a PathFailure.
-class HostFile : public MapAccess {
+class HostFile : public MapAccess, public MapReader {
  public:
   HostFile(FileSystem& files, const std::string& path, Access access);
   ~HostFile() override;
@@ -24,6 +25,9 @@ class HostFile : public MapAccess {
   MapHead readHead() override;
   void writeWhole(const TerrainWrite& write) override;
   [[noreturn]] void refuse(MapRefusal why) override;
+  std::size_t readAt(std::int64_t offset, std::uint8_t* into, std::size_t count) override {
+    return read(offset, into, count);
+  }
   // Closes now, so that a refusal of the close is reported.
   void close();
 

@@ -4,6 +4,7 @@
 #include "cli/map_walk.hpp"
 #include "cli/path_failure.hpp"
 #include "mapfile/code_page_text.hpp"
+#include "mapformat/map_details.hpp"
 #include "mapformat/map_layout.hpp"
 
 namespace pelmora {
@@ -13,6 +14,9 @@ namespace {
 // The widest DOS name (8.3) and the widest terrain ("Swampland").
 constexpr std::size_t DosNameWidth = 12;
 constexpr std::size_t TerrainWidth = 9;
+// The common widest size (a 128x128 map) and the most player slots (8).
+constexpr std::size_t SizeWidth = 7;
+constexpr std::size_t PlayersWidth = 1;
 
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
@@ -25,6 +29,7 @@ class Lister {
       : files_(files),
         out_(out),
         style_(options.style),
+        details_(options.details),
         walk_(files, err, options.recursive, options.style) {}
 
   bool list(const std::vector<std::string>& paths) {
@@ -37,22 +42,42 @@ class Lister {
   void listOne(const WalkedPath& walked) {
     HostFile file(files_, walked.path, Access::ReadOnly);
     const MapHead head = file.readHead();
-    file.close();
     if (!isMap(head)) throw PathFailure(NotAMapFile);
+    const std::string columns = details_ ? detailColumns(readMapDetails(file)) : std::string();
+    file.close();
     const std::string dosName = walk_.dosNameOf(walked);
-    printLine(dosName, terrainName(terrainWordsOf(head).word), walked.path);
+    printLine(dosName, terrainName(terrainWordsOf(head).word), columns, walked.path);
+  }
+
+  // "128x128  8  'Castle wars'  ": what a map says of itself, ? for what
+  // its sections do not tell. The description is the map's own text, in
+  // code page 437, shown as one shell word, so that nothing it holds can
+  // act on the terminal or split the line.
+  static std::string detailColumns(const MapDetails& details) {
+    std::string size = "?";
+    if (details.size) {
+      size = std::to_string(details.size->width) + "x" + std::to_string(details.size->height);
+    }
+    const std::string players = details.playerSlots ? std::to_string(*details.playerSlots) : "?";
+    const std::string description =
+        details.description ? quotedText(cp437ToUtf8(*details.description)) : "?";
+    return padded(size, SizeWidth) + "  " + padded(players, PlayersWidth) + "  " + description +
+           "  ";
   }
 
   // The DOS name is spelled in code page 437; the terminal shows the host's
   // spelling of it, which is what the dialogue's prompt takes.
-  void printLine(const std::string& dosName, std::string_view terrain, const std::string& path) {
+  void printLine(const std::string& dosName, std::string_view terrain, const std::string& columns,
+                 const std::string& path) {
     out_ << cp437ToUtf8(padded(dosName, DosNameWidth)) << "  "
-         << padded(std::string(terrain), TerrainWidth) << "  " << style_.name(path) << style_.end();
+         << padded(std::string(terrain), TerrainWidth) << "  " << columns << style_.name(path)
+         << style_.end();
   }
 
   FileSystem& files_;
   TextOutput& out_;
   RecordStyle style_;
+  bool details_;
   MapWalk walk_;
 };
 

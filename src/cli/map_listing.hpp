@@ -12,6 +12,7 @@ namespace pelmora {
 struct ListingOptions {
   RecordStyle style;
   bool recursive = false;  // folders within folders are walked too
+  bool details = false;    // each map's size, player slots and description too
 };
 
 // One line on `out` for each map of `paths`: its DOS name, its terrain as

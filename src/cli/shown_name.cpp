@@ -64,6 +64,14 @@ void appendEscape(std::string& out, unsigned char byte) {
 
 }  // namespace
 
+std::string quotedText(std::string_view text) {
+  if (needsQuotes(text)) return shownName(text);
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string_view("'\\''") : std::string_view(&c, 1);
+  out += '\'';
+  return out;
+}
+
 std::string shownName(std::string_view name) {
   if (!needsQuotes(name)) return std::string(name);
   std::string out;

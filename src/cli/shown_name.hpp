@@ -16,6 +16,10 @@ namespace pelmora {
 // it is, so that ordinary listings stay plain.
 std::string shownName(std::string_view name);
 
+// Text shown as one shell word whatever it holds: quoted as above, and in
+// '...' where it needs no escapes but holds blanks or quotes.
+std::string quotedText(std::string_view text);
+
 // How a command's output records end and show host names: lines, with names
 // shown as above; or, for a script that must take any name, records that
 // end in NUL with names as they are (a NUL is the one byte no name holds).

@@ -163,5 +163,28 @@ TEST_F(MapPack, TerrainNamesTakeAnyUniqueStart) {
   EXPECT_TRUE(changedFiles().empty());
 }
 
+// --long adds what each map says of itself, from its own sections: its
+// size, its player slots and its description, quoted as one word; ? for
+// what a map's sections do not tell.
+TEST_F(MapPack, LongListingShowsWhatEachMapSaysOfItself) {
+  std::string bare(300, '\x55');
+  bare.replace(0, 16, std::string("TYPE\x10\0\0\0WAR2 MAP", 16));
+  bare.replace(98, 10, std::string("ERA \x02\0\0\0\0\0", 10));
+  folder.write("pack/Alpha Maps/bare.pud", bare);
+  std::string odd = readFile(std::string(PELMORA_MAPS_DIR) + "/ambush.pud");
+  odd.replace(42, 9, "It's \x1b[2J");  // the DESC text, at 42
+  folder.write("pack/Alpha Maps/odd.pud", odd);
+  const DetachedRun listed = run({"-l", "--long", "pack/Alpha Maps"});
+  EXPECT_EQ(listed.status, exitedWith(0)) << listed.err;
+  EXPECT_EQ(listed.out,
+            "CASTLE~1.PUD  Forest     96x96    8  'Left Verse Right'  pack/Alpha Maps/Castle 1 on "
+            "1.pud\n"
+            "ICE.PUD       Winter     128x128  4  'Four islands'  pack/Alpha Maps/ICE.PUD\n"
+            "BARE.PUD      Forest     ?        ?  ?  pack/Alpha Maps/bare.pud\n"
+            "ODD.PUD       Forest     64x64    3  'It'\\''s '$'\\e''[2Jbush'  pack/Alpha "
+            "Maps/odd.pud\n");
+  EXPECT_EQ(run({"-t", "winter", "--long", "pack"}).status, exitedWith(2));
+}
+
 }  // namespace
 }  // namespace pelmora::e2e
