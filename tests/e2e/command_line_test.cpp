@@ -53,6 +53,18 @@ class CommandLine : public ProgramTest {
     return folder.write(name, patched(readFile(std::string(PELMORA_MAPS_DIR) + "/" + from), at));
   }
 
+  // Types the DOS name at the dialogue, started in the test's folder, and
+  // chooses Winter for it.
+  void changeToWinterAtTheDialogue(const std::string& dosName) {
+    PtyOptions o = options();
+    o.stdinSource = StdinSource::Pipe;
+    o.stdoutFile = folder.path() / "out.txt";
+    start(o);
+    session->writeStdin("1\r\n" + dosName + "\r\n2\r\n");
+    session->closeStdin();
+    expectCleanEnd(exitedWith(0));
+  }
+
   // As the game's own editor writes swamp maps: ERA Wasteland, ERAX Swampland.
   std::string writeSwampMap(const std::string& name) {
     return writeMap(name, "crisscross.pud", {{106, 2}, {116, 3}});
@@ -169,13 +181,7 @@ TEST_F(CommandLine, EveryListedNameOpensItsMapInTheDialogue) {
   }
   ASSERT_EQ(lines.size(), names.size()) << listed.out;
   for (const auto& [dosName, hostName] : lines) {
-    PtyOptions o = options();
-    o.stdinSource = StdinSource::Pipe;
-    o.stdoutFile = folder.path() / "out.txt";
-    start(o);
-    session->writeStdin("1\r\n" + dosName + "\r\n2\r\n");
-    session->closeStdin();
-    expectCleanEnd(exitedWith(0));
+    ASSERT_NO_FATAL_FAILURE(changeToWinterAtTheDialogue(dosName));
     for (const std::string& name : names) {
       EXPECT_TRUE(readFile(folder.file(name)) == (name == hostName ? winter : forest))
           << dosName << " typed, " << name << " looked at";
@@ -207,13 +213,7 @@ TEST_F(CommandLine, EveryListedNameOpensItsOwnEntryWhateverShadowsIt) {
       const std::string line = listed.out.substr(at, end - at);
       at = end + 1;
       const std::string dosName = line.substr(0, line.find(' '));
-      PtyOptions o = options();
-      o.stdinSource = StdinSource::Pipe;
-      o.stdoutFile = folder.path() / "out.txt";
-      start(o);
-      session->writeStdin("1\r\n" + dosName + "\r\n2\r\n");
-      session->closeStdin();
-      expectCleanEnd(exitedWith(0));
+      ASSERT_NO_FATAL_FAILURE(changeToWinterAtTheDialogue(dosName));
       for (const std::string& name : names) {
         EXPECT_TRUE(readFile(folder.file(name)) == (name == names[i] ? winter : forest))
             << dosName << " listed for " << names[i] << ", " << name << " looked at";

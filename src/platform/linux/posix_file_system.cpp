@@ -256,9 +256,11 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
   return listing;
 }
 
-EntryStatus PosixFileSystem::linkStatus(const std::string& path) {
+namespace {
+
+EntryStatus statusOf(const std::string& path, bool followLinks) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
+  if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
     const int code = errno;
     return EntryStatus{fromErrno(code, path), EntryKind::Other, code};
   }
@@ -267,15 +269,14 @@ EntryStatus PosixFileSystem::linkStatus(const std::string& path) {
   return EntryStatus{SysError::None, EntryKind::Other};
 }
 
+}  // namespace
+
+EntryStatus PosixFileSystem::linkStatus(const std::string& path) {
+  return statusOf(path, false);
+}
+
 EntryStatus PosixFileSystem::status(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    const int code = errno;
-    return EntryStatus{fromErrno(code, path), EntryKind::Other, code};
-  }
-  if (S_ISREG(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Regular};
-  if (S_ISDIR(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Directory};
-  return EntryStatus{SysError::None, EntryKind::Other};
+  return statusOf(path, true);
 }
 
 }  // namespace pelmora
