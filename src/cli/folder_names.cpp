@@ -39,20 +39,25 @@ NamedFolder::NamedFolder(SysError error, int code, DirectoryListing listing)
             [](const Listed& a, const Listed& b) { return a.name < b.name; });
 }
 
+// The DOS names come back in the same byte order of host names as the
+// entries are kept in, so each stands beside its entry.
 void NamedFolder::nameEntries() const {
   named_ = true;
   std::vector<std::string> names;
   names.reserve(listed_.size());
   for (const Listed& entry : listed_) names.push_back(entry.name);
-  entries_ = dosNamesOf(std::move(names));
-  byHostName_.reserve(entries_.size());
-  for (const DosNamedEntry& entry : entries_) byHostName_.emplace(entry.hostName, &entry.dosName);
+  std::vector<DosNamedEntry> named = dosNamesOf(std::move(names));
+  dosNames_.reserve(named.size());
+  for (DosNamedEntry& entry : named) dosNames_.push_back(std::move(entry.dosName));
 }
 
 const std::string* NamedFolder::dosNameOf(const std::string& hostName) const {
   if (!named_) nameEntries();
-  const auto found = byHostName_.find(hostName);
-  return found == byHostName_.end() ? nullptr : found->second;
+  const auto found = std::lower_bound(
+      listed_.begin(), listed_.end(), hostName,
+      [](const Listed& entry, const std::string& name) { return entry.name < name; });
+  if (found == listed_.end() || found->name != hostName) return nullptr;
+  return &dosNames_[static_cast<std::size_t>(found - listed_.begin())];
 }
 
 const NamedFolder& FolderNames::of(const std::string& folder) {

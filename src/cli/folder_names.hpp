@@ -38,8 +38,7 @@ class NamedFolder {
   SysError error_;
   int code_;
   std::vector<Listed> listed_;
-  mutable std::vector<DosNamedEntry> entries_;
-  mutable std::unordered_map<std::string_view, const std::string*> byHostName_;
+  mutable std::vector<std::string> dosNames_;  // one for each of listed_, once named
   mutable bool named_ = false;
 };
 

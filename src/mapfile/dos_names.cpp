@@ -1,6 +1,7 @@
 #include "mapfile/dos_names.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 #include <unordered_set>
@@ -21,9 +22,16 @@ using AliasNumber = unsigned;
 // What no DOS name may hold: the name rules refuse these in a typed name,
 // and the pattern characters and separators could never be typed as part of
 // one component.
+constexpr std::array<bool, 256> RefusedInName = [] {
+  std::array<bool, 256> refused{};
+  for (int c = 0; c < 32; ++c) refused[c] = true;
+  for (char c : std::string_view("\"*+,/:;<=>?[\\]|"))
+    refused[static_cast<unsigned char>(c)] = true;
+  return refused;
+}();
+
 bool isRefusedInName(char c) {
-  constexpr std::string_view Refused = "\"*+,/:;<=>?[\\]|";
-  return static_cast<unsigned char>(c) < 32 || Refused.find(c) != std::string_view::npos;
+  return RefusedInName[static_cast<unsigned char>(c)];
 }
 
 bool isValidPart(std::string_view part, std::size_t longest) {
