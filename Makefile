@@ -82,7 +82,8 @@ package: build
 	@ls "$(ROOT)"/build/package/*.deb
 	@cmake --preset windows-release -S "$(ROOT)" >/dev/null
 	@cmake --build "$(ROOT)/build/windows-release"
-	@"$(ROOT)/scripts/pack-windows-zip" "$(ROOT)/build/windows-release/pelmora.exe" "$(ROOT)/build/package"
+	@"$(ROOT)/scripts/pack-windows-zip" "$(ROOT)/build/windows-release/pelmora.exe" \
+	  "$(ROOT)/build/windows-release/PELMORA.TXT" "$(ROOT)/build/package"
 
 # Speed, output economy, latency and file access of the release program,
 # side by side with the least the job can cost, dd and Python; fails when a
