@@ -9,6 +9,7 @@
 #include "mapfile/code_page_text.hpp"
 #include "mapfile/dos_names.hpp"
 #include "mapfile/host_match.hpp"
+#include "platform/ascii.hpp"
 
 namespace pelmora {
 
