@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "console/line_editor.hpp"
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
 #include "fuzz_check.hpp"
 #include "support/fake_platform.hpp"
 

@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/run_time_failure.hpp"
 #include "dialogue/open_map.hpp"
+#include "failure/run_time_failure.hpp"
 #include "fuzz_check.hpp"
 #include "mapfile/file_service.hpp"
 #include "mapformat/map_terrain.hpp"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
 #include "fuzz_check.hpp"
 #include "mapfile/dos_names.hpp"
 #include "mapfile/host_match.hpp"

@@ -6,6 +6,7 @@
 #include "cli/path_failure.hpp"
 #include "mapfile/code_page_text.hpp"
 #include "mapfile/dos_names.hpp"
+#include "platform/ascii.hpp"
 
 namespace pelmora {
 
@@ -14,15 +15,11 @@ namespace {
 // Stands for a DOS name that cannot be told; no DOS name holds a '?'.
 constexpr std::string_view UnknownDosName = "?";
 
-char lowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool namedAsMap(const std::string& name) {
   constexpr std::string_view Extension = ".pud";
   if (name.size() < Extension.size()) return false;
   return std::equal(Extension.begin(), Extension.end(), name.end() - Extension.size(),
-                    [](char e, char c) { return e == lowerAscii(c); });
+                    [](char e, char c) { return e == lowerCased(c); });
 }
 
 // The parent folder and the entry's own name; "." stands for a name alone.

@@ -3,22 +3,11 @@
 #include <vector>
 
 #include "cli/shown_name.hpp"
+#include "platform/ascii.hpp"
 
 namespace pelmora {
 
-namespace {
-
-char lowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowerCased(std::string_view text) {
-  std::string lower;
-  for (char c : text) lower += lowerAscii(c);
-  return lower;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TerrainChoice terrainArgument(std::string_view type) {
   if (const std::optional<TerrainTexts> listed = terrainForReply(type)) return {listed->type, {}};

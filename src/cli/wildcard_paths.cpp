@@ -3,14 +3,11 @@
 #include <algorithm>
 
 #include "cli/path_failure.hpp"
+#include "platform/ascii.hpp"
 
 namespace pelmora {
 
 namespace {
-
-char foldedAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool isContinuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -31,7 +28,7 @@ bool hasWildcard(std::string_view component) {
 // Names in the order the system's own listings show them: by letters
 // without regard to case, then by bytes, so that the order is one order.
 bool byName(const std::string& a, const std::string& b) {
-  const auto folded = [](char x, char y) { return foldedAscii(x) < foldedAscii(y); };
+  const auto folded = [](char x, char y) { return upperCased(x) < upperCased(y); };
   if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) return true;
   if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) return false;
   return a < b;
@@ -120,7 +117,7 @@ bool matchesPattern(std::string_view pattern, std::string_view name) {
     } else if (p < pattern.size() && pattern[p] == '?') {
       ++p;
       n += characterLength(name.substr(n));
-    } else if (p < pattern.size() && foldedAscii(pattern[p]) == foldedAscii(name[n])) {
+    } else if (p < pattern.size() && upperCased(pattern[p]) == upperCased(name[n])) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {

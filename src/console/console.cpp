@@ -9,7 +9,7 @@
 #include "console/line_editor.hpp"
 #include "console/pause_ticks.hpp"
 #include "console/reply_rules.hpp"
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
 
 namespace pelmora {
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/ascii.hpp"
+
 namespace pelmora {
 
 namespace {
@@ -10,16 +12,12 @@ constexpr KeyAction act(EditAction a) {
   return KeyAction{a, 0};
 }
 
-bool isAsciiAlnum(std::uint8_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 KeyAction characterAction(Key key) {
   const std::uint8_t c = key.character;
   if (key.modifiers & Mod::Alt) {
     // Alt with a letter, a top-row digit, minus or equals is a refused key
     // combination; Alt with anything else is no key the editor knows.
-    const bool refused = isAsciiAlnum(c) || c == '-' || c == '=';
+    const bool refused = isAsciiLetterOrDigit(c) || c == '-' || c == '=';
     return act(refused ? EditAction::Refuse : EditAction::Ignore);
   }
   if (key.modifiers & Mod::Ctrl) return act(EditAction::Ignore);

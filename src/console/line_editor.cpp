@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
+#include "platform/ascii.hpp"
 
 namespace pelmora {
 
 namespace {
 
+// Words are ASCII letters and digits; any other character stands between
+// them.
 bool isWordChar(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return isAsciiLetterOrDigit(c);
 }
 
 constexpr std::size_t TabWidth = 8;

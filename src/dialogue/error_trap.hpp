@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
 
 namespace pelmora {
 

@@ -1,6 +1,6 @@
 #include "dialogue/open_map.hpp"
 
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
 
 namespace pelmora {
 

@@ -8,13 +8,12 @@
 
 #include "mapfile/code_page_text.hpp"
 #include "mapfile/name_rules.hpp"
+#include "platform/ascii.hpp"
 
 namespace pelmora {
 
 namespace {
 
-constexpr std::size_t NamePartLength = 8;
-constexpr std::size_t ExtensionLength = 3;
 constexpr char Replacement = '_';
 // The number after the tilde.
 using AliasNumber = unsigned;

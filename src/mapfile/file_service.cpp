@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
 #include "mapfile/system_errors.hpp"
 #include "mapfile/whole_write.hpp"
 

@@ -6,17 +6,11 @@
 #include "mapfile/code_page_text.hpp"
 #include "mapfile/dos_names.hpp"
 #include "mapfile/name_rules.hpp"
+#include "platform/ascii.hpp"
 
 namespace pelmora {
 
 namespace {
-
-constexpr std::size_t NamePartLength = 8;
-constexpr std::size_t ExtensionLength = 3;
-
-bool isSeparator(char c) {
-  return c == '\\' || c == '/';
-}
 
 std::vector<std::string_view> componentsOf(std::string_view path) {
   std::vector<std::string_view> components;

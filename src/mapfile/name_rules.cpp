@@ -5,14 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
+#include "platform/ascii.hpp"
 
 namespace pelmora {
 
 namespace {
 
-constexpr std::size_t NamePartLength = 8;
-constexpr std::size_t ExtensionLength = 3;
 // "KYBD:" and longer: four letters of a device name, then a colon.
 constexpr std::size_t DeviceFormLength = 5;
 
@@ -30,10 +29,6 @@ constexpr std::array<std::pair<std::string_view, Device>, 9> DeviceNames = {{
 
 [[noreturn]] void badName() {
   throw RunTimeFailure(FailureKind::BadFileName);
-}
-
-bool isSeparator(char c) {
-  return c == '\\' || c == '/';
 }
 
 bool isRefused(char c) {
@@ -168,16 +163,6 @@ class NameBuilder {
 };
 
 }  // namespace
-
-char upperCased(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string upperCased(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = upperCased(c);
-  return upper;
-}
 
 ResolvedName resolveName(std::string_view typed, const DriveTable& drives) {
   if (auto device = deviceNamed(typed)) return ResolvedName{device, std::string(typed), {}};

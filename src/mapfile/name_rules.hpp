@@ -7,10 +7,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.hpp"
+
 namespace pelmora {
 
 // The device names that a typed name can stand for.
 enum class Device : std::uint8_t { Kybd, Scrn, Cons, Com1, Com2, Lpt1, Lpt2, Lpt3, Pipe };
+
+// A component of a name is at most eight characters and an extension of
+// three, after a dot.
+inline constexpr std::size_t NamePartLength = 8;
+inline constexpr std::size_t ExtensionLength = 3;
+
+// Components are separated by a backslash or a slash alike.
+constexpr bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 // The longest resolved name, drive and directory included.
 inline constexpr std::size_t MaxResolvedNameLength = 129;
@@ -37,11 +49,6 @@ struct ResolvedName {
   // out. What follows them is what was typed.
   std::optional<std::size_t> directoryComponents;
 };
-
-// Names are upper-cased letter by letter, a to z only: the code page's
-// accented letters are left as they are.
-char upperCased(char c);
-std::string upperCased(std::string_view text);
 
 // Resolves a typed name (not empty) in code page 437 against the drives.
 // Raises a RunTimeFailure for a name that breaks the rules: bad file name,

@@ -5,10 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
 #include "mapfile/code_page_text.hpp"
 #include "mapfile/dos_names.hpp"
 #include "mapfile/host_match.hpp"
+#include "platform/ascii.hpp"
 
 namespace pelmora {
 

@@ -21,4 +21,11 @@ std::string_view glyphUtf8(std::uint8_t code);
 // are accepted as well.
 std::optional<std::uint8_t> codeFor(char32_t codePoint);
 
+// The character `codePoint` as text spells it, if code page 437 has it:
+// below 127 every code is itself, controls included, and above only the code
+// page's own characters count, neither the pictures that the console shows
+// for control codes nor look-alikes. Text written in it and read back is the
+// same text.
+std::optional<std::uint8_t> exactCodeFor(char32_t codePoint);
+
 }  // namespace pelmora::cp437

@@ -3,8 +3,8 @@
 #include <functional>
 #include <optional>
 
-#include "console/run_time_failure.hpp"
 #include "console_fixture.hpp"
+#include "failure/run_time_failure.hpp"
 
 namespace pelmora {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
 #include "support/fake_platform.hpp"
 
 namespace pelmora {

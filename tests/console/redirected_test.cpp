@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/run_time_failure.hpp"
 #include "console_fixture.hpp"
+#include "failure/run_time_failure.hpp"
 
 namespace pelmora {
 namespace {

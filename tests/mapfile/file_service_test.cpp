@@ -17,7 +17,7 @@
 #include <fstream>
 #include <thread>
 
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
 #include "support/fault_mount.hpp"
 #include "support/refusing_file_system.hpp"
 #include "support/temp_folder.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
 
 namespace pelmora {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
 
 namespace pelmora::testing {
 

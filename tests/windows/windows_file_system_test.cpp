@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
 #include "mapfile/file_service.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "support/failure_of.hpp"

@@ -8,10 +8,42 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key.hpp"
 #include "platform/keyboard.hpp"
-#include "platform/linux/decoded_input.hpp"
 
 namespace pelmora {
+
+// An answer of the terminal to a query that the program sent; these arrive
+// among the keys and must never be taken for typing.
+struct TerminalReply {
+  enum class Kind : std::uint8_t {
+    KeyboardFlags,     // CSI ? flags u: the progressive keyboard protocol is there
+    DeviceAttributes,  // CSI ? ... c: the answer to the primary device attributes query
+    CursorStyle,       // DCS 1 $ r style SP q ST: the cursor style in force
+    Other,             // any other private answer, ignored
+  };
+  Kind kind = Kind::Other;
+  int flags = 0;  // for KeyboardFlags
+  int style = 0;  // for CursorStyle, as DECSCUSR numbers it
+
+  friend bool operator==(const TerminalReply&, const TerminalReply&) = default;
+};
+
+// What the terminal's input decodes to: a keystroke or a reply, never both.
+struct DecodedInput {
+  std::optional<Key> key;
+  std::optional<TerminalReply> reply;
+
+  // Not explicit: a key or a reply is an input wherever one is expected.
+  DecodedInput(Key k) : key(k) {}
+  DecodedInput(TerminalReply r) : reply(r) {}
+
+  friend bool operator==(const DecodedInput&, const DecodedInput&) = default;
+};
+
+// What one piece of input stands for; empty when it is dropped (a key release,
+// a paste marker).
+using InputEvents = std::vector<DecodedInput>;
 
 // Turns the bytes that a terminal sends into keystrokes and replies. It has
 // no clock and reads nothing itself: the keyboard feeds it bytes with the
@@ -41,10 +73,6 @@ class KeyDecoder {
   // an unfinished sequence waits, nothing when nothing waits.
   std::optional<Nanos> deadline() const;
 
-  // Whether a cursor position report is awaited; CSI row ; column R is that
-  // report only then, and Shift-F3 otherwise. Receiving the report ends the
-  // wait.
-  void expectCursorReport(bool expected);
   // Whether an answer in a device control string may come: ESC P starts
   // one then, and is Alt-P otherwise.
   void expectDeviceString(bool expected) { deviceStringExpected_ = expected; }
@@ -58,7 +86,6 @@ class KeyDecoder {
   void take(InputEvents events);
 
   std::uint8_t eraseCharacter_;
-  bool cursorReportExpected_ = false;
   bool deviceStringExpected_ = false;
   std::string bytes_;
   std::size_t head_ = 0;  // bytes_ before it are decoded

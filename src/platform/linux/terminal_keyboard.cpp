@@ -91,13 +91,6 @@ void TerminalKeyboard::startUp() {
   if (device_.inputIsTerminal()) askTerminal();
 }
 
-// The break key empties the queue before it queues its keystroke, so that
-// nothing typed before it is read first.
-void TerminalKeyboard::queue(const Key& key) {
-  if (key == BreakKeystroke) queue_.clear();
-  queue_.push_back(key);
-}
-
 bool TerminalKeyboard::isSuspendKey(const Key& key) const {
   const unsigned char suspend = device_.suspendCharacter();
   return suspend != 0 && key == Key::Char(suspend);
@@ -123,7 +116,7 @@ bool TerminalKeyboard::drainDecoder(Nanos now) {
       continue;
     }
     pressed = true;
-    if (input->key->code != KeyCode::Modifier) queue(*input->key);
+    if (input->key->code != KeyCode::Modifier) queue_.push(*input->key);
   }
   return pressed;
 }
@@ -166,7 +159,7 @@ void TerminalKeyboard::takeReply(const TerminalReply& reply) {
 
 bool TerminalKeyboard::takeSignals() {
   const SignalEvents::Pending pending = signals_.take();
-  for (int i = 0; i < pending.interrupts; ++i) queue(BreakKeystroke);
+  for (int i = 0; i < pending.interrupts; ++i) queue_.push(BreakKeystroke);
   if (pending.continued && redraw_) redraw_();
   if (pending.resized && resized_) resized_();
   if ((pending.terminate || pending.hangUp) && !endRequested_) {
@@ -216,14 +209,12 @@ bool TerminalKeyboard::pump(std::optional<Nanos> deadline, bool untilReply) {
 }
 
 Key TerminalKeyboard::readKey() {
-  while (queue_.empty()) {
+  for (;;) {
+    if (const std::optional<Key> key = queue_.take()) return *key;
     // Without a terminal no key can ever come: it has gone.
     if (fd_ < 0) throw EndRequest{EndRequest::Cause::HangUp};
     pump(std::nullopt);
   }
-  const Key key = queue_.front();
-  queue_.pop_front();
-  return key;
 }
 
 // Without a terminal only a signal can bring a key, so there is nothing to

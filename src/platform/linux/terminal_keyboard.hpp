@@ -1,10 +1,10 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
 
+#include "platform/key_queue.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/linux/key_decoder.hpp"
 #include "platform/linux/signal_events.hpp"
@@ -52,7 +52,6 @@ class TerminalKeyboard : public Keyboard {
   bool drainDecoder(Nanos now);
   bool isSuspendKey(const Key& key) const;
   void suspend();
-  void queue(const Key& key);
   void readTerminal(Nanos now);
   void askTerminal();
   void askForXtermKeys();
@@ -67,7 +66,7 @@ class TerminalKeyboard : public Keyboard {
   SignalEvents& signals_;
   int fd_;
   KeyDecoder decoder_;
-  std::deque<Key> queue_;
+  KeyQueue queue_;
   std::function<void()> redraw_;
   std::function<void()> resized_;
   std::function<void(int)> cursorStyle_;

@@ -39,17 +39,10 @@ void ConsoleKeyboard::restore() {
   if (modeFound_ && input_ != INVALID_HANDLE_VALUE) SetConsoleMode(input_, foundMode_);
 }
 
-// The break key empties the queue before it queues its keystroke, so that
-// nothing typed before it is read first.
-void ConsoleKeyboard::queue(const Key& key) {
-  if (key == BreakKeystroke) queue_.clear();
-  queue_.push_back(key);
-}
-
 bool ConsoleKeyboard::takeControlEvents() {
   const ControlEvents::Pending pending = events_.take();
-  for (int i = 0; i < pending.interrupts; ++i) queue(Key::Char(3));
-  for (int i = 0; i < pending.breaks; ++i) queue(BreakKeystroke);
+  for (int i = 0; i < pending.interrupts; ++i) queue_.push(Key::Char(3));
+  for (int i = 0; i < pending.breaks; ++i) queue_.push(BreakKeystroke);
   if (pending.close && !endRequested_) {
     endRequested_ = true;
     throw EndRequest{EndRequest::Cause::HangUp};  // the console closes, or the session ends
@@ -73,7 +66,7 @@ bool ConsoleKeyboard::readEvents() {
                           static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});
     pressed = pressed || stroke.press;
     if (!stroke.key) continue;
-    for (WORD n = 0; n < std::max<WORD>(k.wRepeatCount, 1); ++n) queue(*stroke.key);
+    for (WORD n = 0; n < std::max<WORD>(k.wRepeatCount, 1); ++n) queue_.push(*stroke.key);
   }
   return pressed;
 }
@@ -92,10 +85,10 @@ bool ConsoleKeyboard::pump(std::optional<Nanos> deadline) {
 }
 
 Key ConsoleKeyboard::readKey() {
-  while (queue_.empty()) pump(std::nullopt);
-  const Key key = queue_.front();
-  queue_.pop_front();
-  return key;
+  for (;;) {
+    if (const std::optional<Key> key = queue_.take()) return *key;
+    pump(std::nullopt);
+  }
 }
 
 bool ConsoleKeyboard::keyWaiting() {

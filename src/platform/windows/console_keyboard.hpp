@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include <deque>
 #include <optional>
 
+#include "platform/key_queue.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/windows/control_events.hpp"
 
@@ -32,12 +32,11 @@ class ConsoleKeyboard : public Keyboard {
   bool pump(std::optional<Nanos> deadline);
   bool takeControlEvents();
   bool readEvents();
-  void queue(const Key& key);
 
   HANDLE input_;
   Clock& clock_;
   ControlEvents& events_;
-  std::deque<Key> queue_;
+  KeyQueue queue_;
   DWORD foundMode_ = 0;
   bool modeFound_ = false;
   bool endRequested_ = false;

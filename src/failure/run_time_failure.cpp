@@ -1,4 +1,4 @@
-#include "console/run_time_failure.hpp"
+#include "failure/run_time_failure.hpp"
 
 #include <string>
 

@@ -1,0 +1,40 @@
+#include "platform/key_queue.hpp"
+
+#include <gtest/gtest.h>
+
+namespace pelmora {
+namespace {
+
+TEST(KeyQueue, GivesKeysBackInTheOrderTheyWerePressed) {
+  KeyQueue queue;
+  EXPECT_TRUE(queue.empty());
+  queue.push(Key::Char('a'));
+  queue.push(Key::Named(KeyCode::Up));
+  EXPECT_FALSE(queue.empty());
+  EXPECT_EQ(queue.take(), Key::Char('a'));
+  EXPECT_EQ(queue.take(), Key::Named(KeyCode::Up));
+  EXPECT_EQ(queue.take(), std::nullopt);
+  EXPECT_TRUE(queue.empty());
+}
+
+TEST(KeyQueue, TheBreakKeyComesBeforeWhatWasTypedAheadOfIt) {
+  KeyQueue queue;
+  queue.push(Key::Char('a'));
+  queue.push(Key::Char('b'));
+  queue.push(BreakKeystroke);
+  queue.push(Key::Char('c'));
+  EXPECT_EQ(queue.take(), BreakKeystroke);
+  EXPECT_EQ(queue.take(), Key::Char('c'));
+  EXPECT_EQ(queue.take(), std::nullopt);
+}
+
+TEST(KeyQueue, ClearForgetsEveryKey) {
+  KeyQueue queue;
+  queue.push(Key::Char('a'));
+  queue.clear();
+  EXPECT_TRUE(queue.empty());
+  EXPECT_EQ(queue.take(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace pelmora
