@@ -2,7 +2,7 @@
 // times, and drained at any times.
 //
 // Two ways of driving it, chosen by the input:
-// - free: feeds, drains, device-string waits and clears in any order, with
+// - free: feeds, drains, cursor-report waits and clears in any order, with
 //   pauses of any length between them;
 // - chunked: the same bytes fed once whole and once in pieces that arrive
 //   together (no pause between them), drained in between; a terminal's
@@ -33,7 +33,7 @@ void checkEvent(const DecodedInput& e) {
     FUZZ_CHECK(e.key->code == KeyCode::Character || e.key->character == 0);
   } else {
     FUZZ_CHECK(e.reply->kind <= TerminalReply::Kind::Other);
-    FUZZ_CHECK(e.reply->flags >= 0);
+    FUZZ_CHECK(e.reply->row >= 0 && e.reply->column >= 0 && e.reply->flags >= 0);
   }
 }
 
@@ -72,6 +72,10 @@ class Driven {
   }
 
   void wait(Nanos delay) { now_ += delay; }
+  void expectCursorReport(bool on) {
+    decoder_.expectCursorReport(on);
+    checkDeadline();
+  }
   void expectDeviceString(bool on) {
     decoder_.expectDeviceString(on);
     checkDeadline();
@@ -167,6 +171,7 @@ void runFree(FuzzedDataProvider& input, std::uint8_t erase) {
         d.drain(input.ConsumeIntegralInRange(1, 8));
         break;
       case 8:
+        d.expectCursorReport(input.ConsumeBool());
         d.expectDeviceString(input.ConsumeBool());
         break;
       default:
@@ -178,6 +183,7 @@ void runFree(FuzzedDataProvider& input, std::uint8_t erase) {
 }
 
 void runChunked(FuzzedDataProvider& input, std::uint8_t erase) {
+  const bool expectReport = input.ConsumeBool();
   const bool expectString = input.ConsumeBool();
   std::vector<std::string> pieces;
   std::vector<int> drains;
@@ -190,11 +196,13 @@ void runChunked(FuzzedDataProvider& input, std::uint8_t erase) {
   if (whole.empty()) return;
 
   Driven once(erase);
+  once.expectCursorReport(expectReport);
   once.expectDeviceString(expectString);
   once.feed(whole);
   once.settle();
 
   Driven split(erase);
+  split.expectCursorReport(expectReport);
   split.expectDeviceString(expectString);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     // Within the timeout of each other: the pieces of one write.

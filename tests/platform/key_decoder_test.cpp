@@ -37,6 +37,12 @@ TerminalReply flagsReply(int flags) {
   r.flags = flags;
   return r;
 }
+TerminalReply cursorReply(int row, int column) {
+  TerminalReply r{Kind::CursorPosition};
+  r.row = row;
+  r.column = column;
+  return r;
+}
 const TerminalReply AttributesReply{Kind::DeviceAttributes};
 const TerminalReply OtherReply{Kind::Other};
 
@@ -74,7 +80,8 @@ std::string describe(const DecodedInput& input) {
   if (input.key) return describe(*input.key);
   const TerminalReply& r = *input.reply;
   return "reply " + std::to_string(static_cast<int>(r.kind)) + " flags " + std::to_string(r.flags) +
-         " style " + std::to_string(r.style);
+         " at " + std::to_string(r.row) + "," + std::to_string(r.column) + " style " +
+         std::to_string(r.style);
 }
 
 std::vector<std::string> describeAll(const Events& events) {
@@ -274,7 +281,7 @@ const Case XtermModifiers[] = {
     {"\x1b[1;2P", {N(KeyCode::F1, Shift)}},
     {"\x1b[1;5Q", {N(KeyCode::F2, Ctrl)}},
     {"\x1b[1;3R", {N(KeyCode::F3, Alt)}},
-    {"\x1b[1;2R", {N(KeyCode::F3, Shift)}},  // the program asks for no position report
+    {"\x1b[1;2R", {N(KeyCode::F3, Shift)}},  // no position report is awaited
     {"\x1b[1;5S", {N(KeyCode::F4, Ctrl)}},
     {"\x1b[15;2~", {N(KeyCode::F5, Shift)}},
     {"\x1b[17;5~", {N(KeyCode::F6, Ctrl)}},
@@ -438,8 +445,8 @@ const Case Replies[] = {
     {"\x1b[>1;4000;29c", {OtherReply}},
     {"\x1b[?1;2$y", {OtherReply}},
     {"\x1b[0n", {OtherReply}},
-    {"\x1b[?5;10R", {OtherReply}},
-    {"\x1b[5;10R", {Unknown}},  // the program asks for no position report
+    {"\x1b[?5;10R", {cursorReply(5, 10)}},
+    {"\x1b[5;10R", {Unknown}},  // no position report is awaited
     // a key pressed just before the answer
     {"a\x1b[?1u", {C('a'), flagsReply(1)}},
     {"\x1b\x1b[?1u", {C(27), flagsReply(1)}},
@@ -614,6 +621,24 @@ TEST(KeyDecoderDeadline, OnlyWhileBytesOrEventsWait) {
   EXPECT_LE(*decoder.deadline(), Start + Millis);
   ASSERT_TRUE(decoder.next(Start + Millis));
   EXPECT_EQ(decoder.deadline(), std::nullopt);
+}
+
+TEST(KeyDecoderCursorReport, CountsOnlyWhileAwaitedAndOnlyOnce) {
+  KeyDecoder decoder;
+  decoder.expectCursorReport(true);
+  decoder.feed("x\x1b\x1b[24;80R\x1b[1;2R", Start);
+  EXPECT_EQ(describeAll(drain(decoder, Start)),
+            describeAll({C('x'), C(27), cursorReply(24, 80), N(KeyCode::F3, Shift)}));
+
+  decoder.expectCursorReport(true);
+  decoder.expectCursorReport(false);
+  decoder.feed("\x1b[1;2R", Start);
+  EXPECT_EQ(describeAll(drain(decoder, Start)), describeAll({N(KeyCode::F3, Shift)}));
+
+  // F3 alone has no row and column, so it stays F3 while a report is awaited.
+  decoder.expectCursorReport(true);
+  decoder.feed("\x1b[R\x1b[3;4R", Start);
+  EXPECT_EQ(describeAll(drain(decoder, Start)), describeAll({N(KeyCode::F3), cursorReply(3, 4)}));
 }
 
 TerminalReply styleReply(int style) {

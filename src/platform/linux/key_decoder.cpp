@@ -14,9 +14,20 @@ namespace {
 // that a long paste does not move the rest for every key.
 constexpr std::size_t CompactionThreshold = 4096;
 
+bool isCursorReport(const DecodedInput& e) {
+  return e.reply && e.reply->kind == TerminalReply::Kind::CursorPosition;
+}
+
 // The terminal's answers.
 
 using Kind = TerminalReply::Kind;
+
+TerminalReply cursorPosition(const ControlSequence& seq) {
+  TerminalReply r{Kind::CursorPosition};
+  r.row = seq.valueOr(0, 1);
+  r.column = seq.valueOr(1, 1);
+  return r;
+}
 
 TerminalReply privateReply(const ControlSequence& seq) {
   if (seq.prefix != '?') return TerminalReply{Kind::Other};
@@ -28,6 +39,8 @@ TerminalReply privateReply(const ControlSequence& seq) {
     }
     case 'c':
       return TerminalReply{Kind::DeviceAttributes};
+    case 'R':
+      return cursorPosition(seq);  // the DEC form, CSI ? row ; column R
     default:
       return TerminalReply{Kind::Other};
   }
@@ -65,12 +78,15 @@ TerminalReply deviceStringReply(std::string_view body) {
 
 // The reply that a sequence is, if it is one. Sequences with a private
 // marker are never keys, so every one of them is a reply (the unknown ones
-// Other). The program asks for no cursor position report, so CSI 1 ; 2 R is
-// xterm's Shift-F3.
-std::optional<TerminalReply> terminalReply(const ControlSequence& seq) {
+// Other). A cursor position report has the shape of xterm's Shift-F3
+// (CSI 1 ; 2 R), so it counts only while the program waits for one.
+std::optional<TerminalReply> terminalReply(const ControlSequence& seq, bool cursorReportExpected) {
   if (seq.introducer != '[') return std::nullopt;
   if (isPrivateMarker(seq.prefix)) return privateReply(seq);
   if (seq.prefix != 0 || seq.intermediate != 0) return std::nullopt;
+  if (seq.final == 'R' && cursorReportExpected && seq.fields.size() == 2) {
+    return cursorPosition(seq);
+  }
   if (seq.final == 'n') return TerminalReply{Kind::Other};  // a device status report
   return std::nullopt;
 }
@@ -79,6 +95,7 @@ std::optional<TerminalReply> terminalReply(const ControlSequence& seq) {
 
 struct DecodeContext {
   std::uint8_t eraseCharacter = 127;  // what the terminal sends for Backspace
+  bool cursorReportExpected = false;
   // Whether an answer in a device control string (ESC P ... ESC \) may
   // come; otherwise ESC P is Alt-P.
   bool deviceStringExpected = false;
@@ -106,8 +123,8 @@ bool startsSequence(char c) {
   return c == '[' || c == 'O';
 }
 
-InputEvents meaningOf(const ControlSequence& seq) {
-  if (const auto reply = terminalReply(seq)) return {*reply};
+InputEvents meaningOf(const ControlSequence& seq, const DecodeContext& context) {
+  if (const auto reply = terminalReply(seq, context.cursorReportExpected)) return {*reply};
   if (seq.introducer == '[' && seq.prefix == 0 && seq.intermediate == 0 && seq.final == 'u') {
     return progressiveKeys(seq);
   }
@@ -132,7 +149,8 @@ Unit introducerAlone(std::string_view bytes, std::size_t start, bool alt) {
 
 // The escape sequence whose introducer is bytes[start]; `alt` when a further
 // ESC came before it.
-Unit decodeSequence(std::string_view bytes, std::size_t start, bool settled, bool alt) {
+Unit decodeSequence(std::string_view bytes, std::size_t start, bool settled, bool alt,
+                    const DecodeContext& context) {
   using Status = ParsedSequence::Status;
   const ParsedSequence p = parseControlSequence(bytes.substr(start));
   switch (p.status) {
@@ -147,7 +165,7 @@ Unit decodeSequence(std::string_view bytes, std::size_t start, bool settled, boo
     case Status::Complete:
       break;
   }
-  InputEvents events = meaningOf(p.sequence);
+  InputEvents events = meaningOf(p.sequence, context);
   if (alt) events = withAlt(std::move(events));
   return DecodedUnit{start + p.length, std::move(events)};
 }
@@ -169,10 +187,10 @@ Unit decodeCharacter(std::string_view bytes, std::size_t start, bool settled, st
 
 // ESC ESC: Alt with Esc, or Alt with the key of the sequence that follows
 // (how rxvt and older xterms send Alt with the arrows).
-Unit decodeDoubleEscape(std::string_view bytes, bool settled) {
+Unit decodeDoubleEscape(std::string_view bytes, bool settled, const DecodeContext& context) {
   if (bytes.size() == 2 && !settled) return std::nullopt;
   if (bytes.size() > 2 && startsSequence(bytes[2])) {
-    Unit u = decodeSequence(bytes, 2, settled, true);
+    Unit u = decodeSequence(bytes, 2, settled, true, context);
     // No key sends Alt with an answer: the first ESC was the Esc key, typed
     // just before the terminal answered a query.
     if (u && std::any_of(u->events.begin(), u->events.end(), isReply)) {
@@ -202,8 +220,8 @@ Unit decodeEscape(std::string_view bytes, bool settled, const DecodeContext& con
   if (bytes.size() == 1) return settled ? unit(1, Key::Char(27)) : std::nullopt;
   const char next = bytes[1];
   if (next == 'P' && context.deviceStringExpected) return decodeDeviceString(bytes, settled);
-  if (startsSequence(next)) return decodeSequence(bytes, 1, settled, false);
-  if (next == Esc) return decodeDoubleEscape(bytes, settled);
+  if (startsSequence(next)) return decodeSequence(bytes, 1, settled, false, context);
+  if (next == Esc) return decodeDoubleEscape(bytes, settled, context);
   if (static_cast<std::uint8_t>(next) >= 0x80) return decodeCharacter(bytes, 1, settled, Mod::Alt);
   return unit(2, keyForByte(static_cast<std::uint8_t>(next), Mod::Alt, context.eraseCharacter));
 }
@@ -246,7 +264,7 @@ void KeyDecoder::feed(std::string_view bytes, Nanos now) {
 std::optional<DecodedInput> KeyDecoder::next(Nanos now) {
   while (events_.empty() && head_ < bytes_.size()) {
     const bool settled = !pauses_.empty() || now - lastArrival_ >= SequenceTimeout;
-    const DecodeContext context{eraseCharacter_, deviceStringExpected_};
+    const DecodeContext context{eraseCharacter_, cursorReportExpected_, deviceStringExpected_};
     auto unit = decodeUnit(undecoded(), settled, context);
     if (!unit) break;
     consume(unit->length);
@@ -263,9 +281,13 @@ std::optional<Nanos> KeyDecoder::deadline() const {
   if (head_ >= bytes_.size()) return std::nullopt;
   // Bytes before a pause, and a whole unit, are ready now; only an
   // unfinished unit waits for the timeout.
-  const DecodeContext context{eraseCharacter_, deviceStringExpected_};
+  const DecodeContext context{eraseCharacter_, cursorReportExpected_, deviceStringExpected_};
   if (!pauses_.empty() || decodeUnit(undecoded(), false, context)) return lastArrival_;
   return lastArrival_ + SequenceTimeout;
+}
+
+void KeyDecoder::expectCursorReport(bool expected) {
+  cursorReportExpected_ = expected;
 }
 
 void KeyDecoder::clear() {
@@ -291,6 +313,7 @@ void KeyDecoder::consume(std::size_t length) {
 }
 
 void KeyDecoder::take(InputEvents events) {
+  if (std::any_of(events.begin(), events.end(), isCursorReport)) cursorReportExpected_ = false;
   for (DecodedInput& e : events) events_.push_back(std::move(e));
 }
 

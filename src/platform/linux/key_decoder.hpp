@@ -19,12 +19,15 @@ struct TerminalReply {
   enum class Kind : std::uint8_t {
     KeyboardFlags,     // CSI ? flags u: the progressive keyboard protocol is there
     DeviceAttributes,  // CSI ? ... c: the answer to the primary device attributes query
+    CursorPosition,    // CSI row ; column R
     CursorStyle,       // DCS 1 $ r style SP q ST: the cursor style in force
     Other,             // any other private answer, ignored
   };
   Kind kind = Kind::Other;
-  int flags = 0;  // for KeyboardFlags
-  int style = 0;  // for CursorStyle, as DECSCUSR numbers it
+  int flags = 0;   // for KeyboardFlags
+  int row = 0;     // for CursorPosition, counted from 1
+  int column = 0;  // for CursorPosition, counted from 1
+  int style = 0;   // for CursorStyle, as DECSCUSR numbers it
 
   friend bool operator==(const TerminalReply&, const TerminalReply&) = default;
 };
@@ -73,6 +76,10 @@ class KeyDecoder {
   // an unfinished sequence waits, nothing when nothing waits.
   std::optional<Nanos> deadline() const;
 
+  // Whether a cursor position report is awaited; CSI row ; column R is that
+  // report only then, and Shift-F3 otherwise. Receiving the report ends the
+  // wait.
+  void expectCursorReport(bool expected);
   // Whether an answer in a device control string may come: ESC P starts
   // one then, and is Alt-P otherwise.
   void expectDeviceString(bool expected) { deviceStringExpected_ = expected; }
@@ -86,6 +93,7 @@ class KeyDecoder {
   void take(InputEvents events);
 
   std::uint8_t eraseCharacter_;
+  bool cursorReportExpected_ = false;
   bool deviceStringExpected_ = false;
   std::string bytes_;
   std::size_t head_ = 0;  // bytes_ before it are decoded
