@@ -1,7 +1,7 @@
 """--list of every map of a big folder, each given by its path, against
 --list of the folder itself.
 
-The folder holds 100,000 empty files whose names are 4 characters of a to z
+The folder holds 100,000 files of the 118 bytes that make a map, whose names are 4 characters of a to z
 and 0 to 9 before ".pud": the 100,000 arguments then take 1.7 MB of the
 kernel's 2 MiB for the arguments and environment of a new program (each
 argument costs its bytes, its NUL and a pointer). Both commands list the
@@ -35,8 +35,14 @@ def _folder(work):
     folder = os.path.join(work, "many")
     os.makedirs(folder)
     names = [_name(i) for i in range(PATHS)]
+    # The smallest file that is a map: its TYPE section and the ERA header
+    # before the word at 106; any other file would be named as no map.
+    head = bytearray(b"\x55" * 118)
+    head[0:16] = b"TYPE\x10\x00\x00\x00WAR2 MAP"
+    head[98:108] = b"ERA \x02\x00\x00\x00\x00\x00"
     for name in names:
-        open(os.path.join(folder, name), "wb").close()
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(head)
     return folder, names
 
 
@@ -79,7 +85,7 @@ def figure(program, work):
                ["`pelmora -l .`", ms(statistics.median(folder_times)), ms(min(folder_times))]])
     if ratio > GOAL:
         fig.reason(f"the paths take {ratio:.2f} times the folder: more than {GOAL}")
-    fig.note(f"A folder of {PATHS:,} empty files named like `a000.pud`, listed in it; "
+    fig.note(f"A folder of {PATHS:,} smallest maps named like `a000.pud`, listed in it; "
              f"{ROUNDS} rounds after one untimed run of each, the two commands in turns "
              "whose order alternates. The ratio is the median over rounds of the two runs' "
              "ratio in the same round. Output goes to a pipe.")
