@@ -51,13 +51,18 @@ void NamedFolder::nameEntries() const {
   for (DosNamedEntry& entry : named) dosNames_.push_back(std::move(entry.dosName));
 }
 
-const std::string* NamedFolder::dosNameOf(const std::string& hostName) const {
-  if (!named_) nameEntries();
+const NamedFolder::Listed* NamedFolder::find(const std::string& hostName) const {
   const auto found = std::lower_bound(
       listed_.begin(), listed_.end(), hostName,
       [](const Listed& entry, const std::string& name) { return entry.name < name; });
-  if (found == listed_.end() || found->name != hostName) return nullptr;
-  return &dosNames_[static_cast<std::size_t>(found - listed_.begin())];
+  return found == listed_.end() || found->name != hostName ? nullptr : &*found;
+}
+
+const std::string* NamedFolder::dosNameOf(const std::string& hostName) const {
+  const Listed* entry = find(hostName);
+  if (entry == nullptr) return nullptr;
+  if (!named_) nameEntries();
+  return &dosNames_[static_cast<std::size_t>(entry - listed_.data())];
 }
 
 const NamedFolder& FolderNames::of(const std::string& folder) {

@@ -29,6 +29,8 @@ class NamedFolder {
   };
   // Every entry with what the listing said it is, in byte order of names.
   const std::vector<Listed>& listed() const { return listed_; }
+  // The entry of this host name, or nullptr for none.
+  const Listed* find(const std::string& hostName) const;
   // The DOS name of the entry of this host name, or nullptr for none.
   const std::string* dosNameOf(const std::string& hostName) const;
 

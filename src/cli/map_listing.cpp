@@ -30,7 +30,7 @@ class Lister {
         out_(out),
         style_(options.style),
         details_(options.details),
-        walk_(files, err, options.recursive, options.style) {}
+        walk_(files, err, options.recursive, options.style, true) {}
 
   bool list(const std::vector<std::string>& paths) {
     return walk_.walk(paths, [&](const WalkedPath& walked) { listOne(walked); });

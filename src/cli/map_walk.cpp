@@ -38,8 +38,14 @@ std::string joined(const std::string& shown, const std::string& name) {
 
 }  // namespace
 
-MapWalk::MapWalk(FileSystem& files, TextOutput& err, bool recursive, const RecordStyle& style)
-    : files_(files), err_(err), recursive_(recursive), style_(style), named_(files) {}
+MapWalk::MapWalk(FileSystem& files, TextOutput& err, bool recursive, const RecordStyle& style,
+                 bool namesWanted)
+    : files_(files),
+      err_(err),
+      recursive_(recursive),
+      style_(style),
+      namesWanted_(namesWanted),
+      named_(files) {}
 
 template <typename Work>
 void MapWalk::guarded(const std::string& path, Work work) {
@@ -61,6 +67,13 @@ bool MapWalk::walk(const std::vector<std::string>& paths, const Visit& visit) {
 }
 
 void MapWalk::walkArgument(const std::string& path, const Visit& visit) {
+  if (namesWanted_) {
+    const auto [folder, name] = splitPath(path);
+    const NamedFolder& named = named_.of(folder);
+    const NamedFolder::Listed* entry = named.error() == SysError::None ? named.find(name) : nullptr;
+    if (entry && entry->kind == ListedKind::Regular) return visit(WalkedPath{path, &named, name});
+    if (entry && entry->kind == ListedKind::Directory) return walkTopFolder(path, path, visit);
+  }
   const EntryStatus status = files_.status(path);
   if (status.error != SysError::None) throw refusal(files_, status.error, status.code);
   // A FIFO or a device named on the command line is never opened: it could

@@ -30,8 +30,11 @@ class MapWalk {
   // `visit` is called for each map path; its PathFailure is the path's own.
   using Visit = std::function<void(const WalkedPath&)>;
 
-  // `style` spells the paths named on `err`.
-  MapWalk(FileSystem& files, TextOutput& err, bool recursive, const RecordStyle& style);
+  // `style` spells the paths named on `err`. With `namesWanted`, the
+  // folder of every path is listed (its DOS names are wanted anyway), and
+  // what its listing says of the path spares asking the path itself.
+  MapWalk(FileSystem& files, TextOutput& err, bool recursive, const RecordStyle& style,
+          bool namesWanted);
 
   // Walks `paths` (none: the working folder). A path or folder that fails
   // is named on `err`, and the walk goes on. Returns whether all went well.
@@ -62,6 +65,7 @@ class MapWalk {
   TextOutput& err_;
   bool recursive_;
   RecordStyle style_;
+  bool namesWanted_;
   FolderNames named_;
   bool allWell_ = true;
   std::size_t failures_ = 0;

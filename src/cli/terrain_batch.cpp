@@ -62,7 +62,7 @@ class Batch {
         out_(out),
         err_(err),
         options_(options),
-        walk_(files, err, options.recursive, options.style) {}
+        walk_(files, err, options.recursive, options.style, false) {}
 
   bool run(const std::vector<std::string>& paths) {
     const bool allWell = walk_.walk(paths, [&](const WalkedPath& walked) {
