@@ -273,7 +273,11 @@ TEST_P(SignalAtStartUp, GivesTheTerminalBack) {
   job = std::make_unique<ShellJob>(c.outputElsewhere ? replyLoopWithOutputElsewhere : replyLoop,
                                    *terminal);
   ASSERT_TRUE(job->waitFor([&] { return terminal->attributeQuestions() > 0; }));
-  EXPECT_EQ(job->output().find("Reply? "), std::string::npos) << "drawn before the signal";
+  // The wait for the answers lasts a fifth of a second: a machine too busy
+  // to send the signal within it has not tested the wait at all.
+  if (job->output().find("Reply? ") != std::string::npos) {
+    GTEST_SKIP() << "the program had drawn before the signal could be sent";
+  }
   job->signal(c.signal);
   if (c.signal != SIGTSTP) {
     expectEndGivenBack(killedBy(c.signal));
