@@ -6,6 +6,7 @@
 #include "cli/path_failure.hpp"
 #include "mapfile/code_page_text.hpp"
 #include "mapfile/dos_names.hpp"
+#include "mapfile/host_match.hpp"
 #include "platform/ascii.hpp"
 
 namespace pelmora {
@@ -32,8 +33,7 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
 // `shown` is the folder as the user wrote it, which prefixes each path; the
 // working folder walked for no path at all prefixes nothing.
 std::string joined(const std::string& shown, const std::string& name) {
-  if (shown.empty()) return name;
-  return shown.ends_with('/') ? shown + name : shown + '/' + name;
+  return shown.empty() ? name : joinedHostPath(shown, name);
 }
 
 }  // namespace

@@ -130,6 +130,17 @@ bool isFifoOrSocket(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
+EntryStatus statusOf(const std::string& path, bool followLinks) {
+  struct stat st {};
+  if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+    const int code = errno;
+    return EntryStatus{fromErrno(code, path), EntryKind::Other, code};
+  }
+  if (S_ISREG(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Regular};
+  if (S_ISDIR(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Directory};
+  return EntryStatus{SysError::None, EntryKind::Other};
+}
+
 }  // namespace
 
 template <typename Call>
@@ -255,21 +266,6 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
   }
   return listing;
 }
-
-namespace {
-
-EntryStatus statusOf(const std::string& path, bool followLinks) {
-  struct stat st {};
-  if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
-    const int code = errno;
-    return EntryStatus{fromErrno(code, path), EntryKind::Other, code};
-  }
-  if (S_ISREG(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Regular};
-  if (S_ISDIR(st.st_mode)) return EntryStatus{SysError::None, EntryKind::Directory};
-  return EntryStatus{SysError::None, EntryKind::Other};
-}
-
-}  // namespace
 
 EntryStatus PosixFileSystem::linkStatus(const std::string& path) {
   return statusOf(path, false);
