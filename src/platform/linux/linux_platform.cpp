@@ -6,25 +6,21 @@ namespace pelmora {
 
 namespace {
 
-TerminalDisplay displayOn(const TerminalDevice& terminal, const SignalEvents& signals) {
-  const TerminalSize size = terminalSize(terminal.displayFd());
-  return TerminalDisplay(terminal.displayFd(), size.width, size.height,
-                         [&signals] { return signals.endAsked(); });
+TerminalDisplay displayOn(const TerminalSession& session) {
+  const TerminalSize size = terminalSize(session.displayFd());
+  return TerminalDisplay(session.displayFd(), size.width, size.height);
 }
 
 }  // namespace
 
 LinuxPlatform::LinuxPlatform()
-    : display_(displayOn(terminal_, signals_)),
-      keyboard_(terminal_, clock_, signals_),
-      streams_(
-          signals_.fd(), terminal_.keyboardFd(), terminal_.displayFd(),
-          [this] { keyboard_.takeSignals(); }, [this] { return signals_.endAsked(); }),
-      fileSystem_([this] { keyboard_.takeSignals(); }),
+    : session_(clock_),
+      display_(displayOn(session_)),
+      keyboard_(session_, clock_),
+      streams_(session_),
+      fileSystem_(session_),
       platform_{display_, keyboard_, clock_, streams_, fileSystem_, process_} {
-  keyboard_.onContinue([this] { display_.redrawAll(); });
-  keyboard_.onResize([this] { display_.redrawAll(); });
-  keyboard_.onCursorStyle([this](int style) { display_.foundCursorStyle(style); });
+  session_.serve(display_);
   keyboard_.startUp();
 }
 

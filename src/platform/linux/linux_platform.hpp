@@ -4,17 +4,17 @@
 #include "platform/linux/posix_file_system.hpp"
 #include "platform/linux/posix_process.hpp"
 #include "platform/linux/posix_streams.hpp"
-#include "platform/linux/signal_events.hpp"
-#include "platform/linux/terminal_device.hpp"
 #include "platform/linux/terminal_display.hpp"
 #include "platform/linux/terminal_keyboard.hpp"
+#include "platform/linux/terminal_session.hpp"
 #include "platform/platform.hpp"
 
 namespace pelmora {
 
 // The platform's pieces on Linux, wired to each other: one per process.
-// The signal handlers come first of all, so that nothing the program
-// changes on the terminal can outlive a crash or a signal.
+// The terminal session comes first of all: its signal handlers are there
+// before anything the program changes on the terminal, so that no change
+// can outlive a crash or a signal.
 class LinuxPlatform {
  public:
   LinuxPlatform();
@@ -25,10 +25,9 @@ class LinuxPlatform {
   FileSystem& fileSystem() { return fileSystem_; }
 
  private:
-  SignalEvents signals_;
-  TerminalDevice terminal_;
-  TerminalDisplay display_;
   MonotonicClock clock_;
+  TerminalSession session_;
+  TerminalDisplay display_;
   TerminalKeyboard keyboard_;
   PosixStreams streams_;
   PosixFileSystem fileSystem_;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/linux/terminal_session.hpp"
+
 namespace pelmora {
 
 namespace {
@@ -148,7 +150,7 @@ auto PosixFileSystem::restartAfterSignal(Call call) {
   for (;;) {
     const auto result = call();
     if (result >= 0 || errno != EINTR) return result;
-    if (onInterrupted_) onInterrupted_();
+    if (session_) session_->wait(TerminalSession::Now);
   }
 }
 

@@ -1,22 +1,22 @@
 #pragma once
 
 #include <functional>
-#include <utility>
 
 #include "platform/file_system.hpp"
 
 namespace pelmora {
 
+class TerminalSession;
+
 // Files through POSIX calls, without buffering of our own: every read and
 // write is one positioned system call. A call that a signal interrupts is
-// made again only after `onInterrupted` has taken the signal in; it throws
-// when the signal asks the program to end, so that a slow file never keeps
-// an end from coming.
+// made again only after the terminal session has taken the signal in; that
+// throws when the signal asks the program to end, so that a slow file never
+// keeps an end from coming.
 class PosixFileSystem : public FileSystem {
  public:
   PosixFileSystem() = default;
-  explicit PosixFileSystem(std::function<void()> onInterrupted)
-      : onInterrupted_(std::move(onInterrupted)) {}
+  explicit PosixFileSystem(TerminalSession& session) : session_(&session) {}
 
   OpenResult open(const std::string& path, Access access) override;
   CloseResult close(FileHandle handle) override;
@@ -38,7 +38,7 @@ class PosixFileSystem : public FileSystem {
   template <typename Call>
   auto restartAfterSignal(Call call);
 
-  std::function<void()> onInterrupted_;
+  TerminalSession* session_ = nullptr;
 };
 
 }  // namespace pelmora

@@ -1,35 +1,27 @@
 #include "platform/linux/posix_streams.hpp"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/linux/signal_events.hpp"
 #include "platform/linux/write_all.hpp"
 
 namespace pelmora {
 
-PosixStreams::PosixStreams(int signalFd, int keyboardFd, int displayFd,
-                           std::function<void()> onSignal, std::function<bool()> endAsked)
-    : signalFd_(signalFd),
-      // The keyboard is standard input itself when that is the console.
-      keyboardFd_(keyboardFd == STDIN_FILENO ? -1 : keyboardFd),
-      onSignal_(std::move(onSignal)),
-      endAsked_(std::move(endAsked)),
-      inputIsConsole_(keyboardFd == STDIN_FILENO),
-      outputIsConsole_(displayFd == STDOUT_FILENO) {}
+PosixStreams::PosixStreams(TerminalSession& session)
+    : session_(session),
+      inputIsConsole_(session.keyboardFd() == STDIN_FILENO),
+      outputIsConsole_(session.displayFd() == STDOUT_FILENO) {}
 
-// poll() leaves out the entries whose descriptor is negative.
+// The keyboard is watched only where it is not standard input itself. A
+// keyboard that has gone is not watched again; the keyboard itself tells
+// the hang-up when it is next read. Where nothing can be waited on, input
+// is read all the same, so that read() tells its end.
 bool PosixStreams::awaitInput() {
-  pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {signalFd_, POLLIN, 0}, {keyboardFd_, POLLIN, 0}};
-  const int ready = ::poll(fds, 3, -1);
-  if (ready > 0 && (fds[1].revents & POLLIN) && onSignal_) onSignal_();
-  // A keyboard that has gone is not watched again; the keyboard itself
-  // tells the hang-up when it is next read.
-  if (ready > 0 && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL))) keyboardFd_ = -1;
-  // Input that cannot be polled (an error, a closed descriptor) is read all
-  // the same, so that read() tells its end.
-  return ready > 0 ? fds[0].revents != 0 : errno != EINTR;
+  const TerminalSession::Woken woken =
+      session_.wait(std::nullopt, {.terminal = !inputIsConsole_, .input = STDIN_FILENO});
+  return woken.input || woken.stalled;
 }
 
 std::optional<std::uint8_t> PosixStreams::readInputByte() {
@@ -60,7 +52,7 @@ void PosixStreams::takeBufferedInput(std::size_t count) {
 // the program is on its way to the end.
 void PosixStreams::writeOutput(std::string_view bytes) {
   if (outputGivenUp_) return;
-  outputGivenUp_ = writeAll(STDOUT_FILENO, bytes, endAsked_) == WriteResult::GivenUp;
+  outputGivenUp_ = writeAll(STDOUT_FILENO, bytes, SignalEvents::endAsked) == WriteResult::GivenUp;
 }
 
 }  // namespace pelmora

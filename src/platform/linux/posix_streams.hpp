@@ -1,25 +1,23 @@
 #pragma once
 
 #include <array>
-#include <functional>
 
+#include "platform/linux/terminal_session.hpp"
 #include "platform/standard_streams.hpp"
 
 namespace pelmora {
 
-// Standard input and output on descriptors 0 and 1. A wait for input also
-// watches `signalFd`, so that a signal is answered while input is slow to
-// come (`onSignal` takes it in), and the keyboard at `keyboardFd`: a key
-// there ends the wait without a byte, so that the break key is read at once
-// however silent the input is. The terminal's descriptors also tell whether
-// standard input and output are the terminal: the keyboard is standard
-// input, the display standard output, exactly when they are. Output that a
-// reader does not take is given up once `endAsked` says that a signal asks
-// the program to end, and all that follows is dropped.
+// Standard input and output on descriptors 0 and 1. Input is waited for in
+// the terminal session, so that a signal is answered while input is slow to
+// come, together with the keyboard: a key there ends the wait without a
+// byte, so that the break key is read at once however silent the input is.
+// The session's terminal also tells whether standard input and output are
+// the terminal: the keyboard is standard input, the display standard output,
+// exactly when they are. Output that a reader does not take is given up once
+// a signal asks the program to end, and all that follows is dropped.
 class PosixStreams : public StandardStreams {
  public:
-  PosixStreams(int signalFd, int keyboardFd, int displayFd, std::function<void()> onSignal,
-               std::function<bool()> endAsked = {});
+  explicit PosixStreams(TerminalSession& session);
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
   std::optional<std::uint8_t> readInputByte() override;
@@ -32,10 +30,7 @@ class PosixStreams : public StandardStreams {
   // Waits for input or a signal; true when input can be read.
   bool awaitInput();
 
-  int signalFd_;
-  int keyboardFd_;
-  std::function<void()> onSignal_;
-  std::function<bool()> endAsked_;
+  TerminalSession& session_;
   bool outputGivenUp_ = false;
   bool inputIsConsole_;
   bool outputIsConsole_;

@@ -155,7 +155,7 @@ bool SignalEvents::posted() const {
   return eventsPosted.load();
 }
 
-bool SignalEvents::endAsked() const {
+bool SignalEvents::endAsked() {
   return endPending.load();
 }
 

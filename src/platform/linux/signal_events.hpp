@@ -3,8 +3,8 @@
 namespace pelmora {
 
 // The signals that the program answers in its own time arrive as bytes on a
-// pipe that the keyboard waits on with the terminal, so that nothing is done
-// inside a handler that a handler may not do. The signals that cannot wait
+// pipe that the terminal session waits on in every wait, so that nothing is
+// done inside a handler that a handler may not do. The signals that cannot wait
 // (a crash, a stop) put the terminal back from the handler itself.
 class SignalEvents {
  public:
@@ -31,7 +31,7 @@ class SignalEvents {
   // terminate or a hang-up) has come and is not taken yet: output that a
   // write waits to deliver is then given up, so that the program gets to
   // where it takes the signal.
-  bool endAsked() const;
+  static bool endAsked();
   Pending take();
 
  private:

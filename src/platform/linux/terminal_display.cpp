@@ -45,9 +45,8 @@ std::string alongTheLine(int from, int to) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int fd, int width, int height, std::function<bool()> endAsked)
+TerminalDisplay::TerminalDisplay(int fd, int width, int height)
     : fd_(fd),
-      endAsked_(std::move(endAsked)),
       width_(std::clamp(width, 1, MaxScreenColumns)),
       height_(std::clamp(height, 1, MaxScreenLines)),
       cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Blank),
@@ -226,7 +225,7 @@ void TerminalDisplay::bell() {
 }
 
 void TerminalDisplay::flush() {
-  writeToTerminal(fd_, drawnBatch(true), endAsked_);
+  writeToTerminal(fd_, drawnBatch(true));
   rescue::noteCursor(cursorLine_, cursorColumn_);
 }
 
@@ -302,7 +301,7 @@ void TerminalDisplay::restore() {
   batch += out_;
   out_.clear();
   batch += undoSequence();
-  writeToTerminal(fd_, batch, endAsked_);
+  writeToTerminal(fd_, batch);
   rescue::dropUndo(rescue::Slot::Display);
   termVisible_ = true;
 }

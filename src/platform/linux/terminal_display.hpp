@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +16,7 @@ namespace pelmora {
 class TerminalDisplay : public Display {
  public:
   // fd < 0: there is no terminal; everything is kept in the model only.
-  // `endAsked` tells whether a signal asks the program to end, so that
-  // output to a terminal that takes nothing is given up then.
-  TerminalDisplay(int fd, int width, int height, std::function<bool()> endAsked = {});
+  TerminalDisplay(int fd, int width, int height);
 
   int width() const override { return width_; }
   int height() const override { return height_; }
@@ -60,7 +57,6 @@ class TerminalDisplay : public Display {
   bool lineIsBlank(int line) const;
 
   int fd_;
-  std::function<bool()> endAsked_;
   int width_;
   int height_;
   std::vector<char> cells_;  // code-page-437 codes; a blank is ' '

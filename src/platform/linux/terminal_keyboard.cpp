@@ -1,15 +1,11 @@
 #include "platform/linux/terminal_keyboard.hpp"
 
-#include <poll.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
 #include "platform/linux/linux_console.hpp"
-#include "platform/linux/terminal_output.hpp"
 #include "platform/linux/terminal_rescue.hpp"
 
 namespace pelmora {
@@ -56,13 +52,6 @@ std::string pushSequence(int flags) {
   return "\x1b[>" + std::to_string(flags) + 'u';
 }
 
-int pollTimeout(std::optional<Nanos> until, Nanos now) {
-  if (!until) return -1;
-  if (*until <= now) return 0;
-  return static_cast<int>(
-      std::min<Nanos>((*until - now + NanosPerMilli - 1) / NanosPerMilli, 60'000));
-}
-
 std::optional<Nanos> earliest(std::optional<Nanos> a, std::optional<Nanos> b) {
   if (!a) return b;
   if (!b) return a;
@@ -71,28 +60,21 @@ std::optional<Nanos> earliest(std::optional<Nanos> a, std::optional<Nanos> b) {
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(TerminalDevice& device, Clock& clock, SignalEvents& signals)
-    : device_(device),
+TerminalKeyboard::TerminalKeyboard(TerminalSession& session, Clock& clock)
+    : session_(session),
       clock_(clock),
-      signals_(signals),
-      fd_(device.keyboardFd()),
-      decoder_(device.eraseCharacter()) {
-  device_.enterRawMode();
-  // What the keyboard turns on goes to the display's terminal, and so do
-  // the undo and the redo of it.
-  rescue::keepOutput(device_.displayFd());
-  shiftState_ = linuxConsoleShiftState(fd_);
-}
+      decoder_(session.eraseCharacter()),
+      shiftState_(linuxConsoleShiftState(session.keyboardFd())) {}
 
 // A script that feeds standard input needs no answer until a pause or a
 // key wait reads the keyboard, and usually never does: it does not pay for
 // a terminal that is slow to answer.
 void TerminalKeyboard::startUp() {
-  if (device_.inputIsTerminal()) askTerminal();
+  if (session_.inputIsTerminal()) askTerminal();
 }
 
 bool TerminalKeyboard::isSuspendKey(const Key& key) const {
-  const unsigned char suspend = device_.suspendCharacter();
+  const unsigned char suspend = session_.suspendCharacter();
   return suspend != 0 && key == Key::Char(suspend);
 }
 
@@ -121,56 +103,30 @@ bool TerminalKeyboard::drainDecoder(Nanos now) {
   return pressed;
 }
 
-// A terminal that reads as ended has hung up, whether or not the hang-up
-// signal reaches us.
 void TerminalKeyboard::readTerminal(Nanos now) {
   char bytes[256];
-  const ssize_t n = ::read(fd_, bytes, sizeof bytes);
-  if (n > 0) decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), now);
-  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-    fd_ = -1;
-    if (!endRequested_) {
-      endRequested_ = true;
-      throw EndRequest{EndRequest::Cause::HangUp};
-    }
-  }
+  const std::size_t n = session_.readTerminal(bytes, sizeof bytes);
+  if (n > 0) decoder_.feed(std::string_view(bytes, n), now);
 }
 
-// An answer may come late; it still tells what the terminal speaks.
+// After the device attributes no answer comes: what the terminal did not
+// say by then, it does not speak.
 void TerminalKeyboard::takeReply(const TerminalReply& reply) {
   replied_ = true;
-  switch (reply.kind) {
-    case TerminalReply::Kind::KeyboardFlags:
-      protocol_ = true;
-      break;
-    case TerminalReply::Kind::CursorStyle:
-      if (cursorStyle_) cursorStyle_(reply.style);
-      break;
-    case TerminalReply::Kind::DeviceAttributes:
-      if (attributesSeen_) break;
-      attributesSeen_ = true;
-      decoder_.expectDeviceString(false);
-      if (!protocol_) askForXtermKeys();
-      break;
-    default:
-      break;
-  }
+  if (!session_.noteAnswer(reply)) return;
+  decoder_.expectDeviceString(false);
+  if (!session_.answers().keyboardProtocol) askForXtermKeys();
 }
 
-bool TerminalKeyboard::takeSignals() {
-  const SignalEvents::Pending pending = signals_.take();
-  for (int i = 0; i < pending.interrupts; ++i) queue_.push(BreakKeystroke);
-  if (pending.continued && redraw_) redraw_();
-  if (pending.resized && resized_) resized_();
-  if ((pending.terminate || pending.hangUp) && !endRequested_) {
-    endRequested_ = true;
-    throw EndRequest{pending.hangUp ? EndRequest::Cause::HangUp : EndRequest::Cause::Terminate};
-  }
-  return pending.interrupts > 0;
+// A SIGINT from outside is the break key, wherever the session took it in.
+bool TerminalKeyboard::queueBreaks() {
+  const int breaks = session_.takeBreaks();
+  for (int i = 0; i < breaks; ++i) queue_.push(BreakKeystroke);
+  return breaks > 0;
 }
 
 bool TerminalKeyboard::shiftStateChanged() {
-  const std::optional<int> now = linuxConsoleShiftState(fd_);
+  const std::optional<int> now = linuxConsoleShiftState(session_.keyboardFd());
   const bool pressed = now && shiftState_ && *now != *shiftState_ && *now != 0;
   shiftState_ = now;
   return pressed;
@@ -185,34 +141,34 @@ bool TerminalKeyboard::pump(std::optional<Nanos> deadline, bool untilReply) {
   const bool watchShift = shiftState_.has_value() && pushed_ == 0 && deadline != std::nullopt;
   replied_ = false;
   Nanos now = clock_.now();
-  bool pressed = drainDecoder(now);
+  // The break keystroke counts as a key that went down.
+  bool pressed = queueBreaks();
+  pressed = drainDecoder(now) || pressed;
   for (;;) {
     std::optional<Nanos> until = earliest(deadline, decoder_.deadline());
     if (watchShift) until = earliest(until, now + ShiftPollInterval);
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-    const int ready = ::poll(fds, 2, pollTimeout(until, now));
+    const TerminalSession::Woken woken = session_.wait(until, {.terminal = true});
     now = clock_.now();
-    // The break keystroke counts as a key that went down.
-    if (ready > 0 && (fds[1].revents & POLLIN)) pressed = takeSignals() || pressed;
-    if (ready > 0 && fd_ >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      readTerminal(now);
-    }
+    pressed = queueBreaks() || pressed;
+    if (woken.terminal) readTerminal(now);
     pressed = drainDecoder(now) || pressed;
     if (watchShift) pressed = shiftStateChanged() || pressed;
     if (pressed || (untilReply && replied_) || (deadline && now >= *deadline)) return pressed;
-    if (ready < 0 && errno != EINTR) {
+    if (woken.stalled) {
       stalled_ = true;  // nothing can be waited on
       return pressed;
     }
-    if (fd_ < 0 && !deadline && queue_.empty()) return pressed;  // no key can come
+    // No key can come.
+    if (session_.keyboardFd() < 0 && !deadline && queue_.empty()) return pressed;
   }
 }
 
 Key TerminalKeyboard::readKey() {
   for (;;) {
+    queueBreaks();
     if (const std::optional<Key> key = queue_.take()) return *key;
     // Without a terminal no key can ever come: it has gone.
-    if (fd_ < 0) throw EndRequest{EndRequest::Cause::HangUp};
+    if (session_.keyboardFd() < 0) throw EndRequest{EndRequest::Cause::HangUp};
     pump(std::nullopt);
   }
 }
@@ -222,7 +178,7 @@ Key TerminalKeyboard::readKey() {
 // and asks this before every byte.
 bool TerminalKeyboard::keyWaiting() {
   if (!queue_.empty()) return true;
-  if (fd_ < 0 && !deferredEnd_ && !signals_.posted()) return false;
+  if (session_.keyboardFd() < 0 && !deferredEnd_ && !session_.signalsWaiting()) return false;
   pump(clock_.now());
   return !queue_.empty();
 }
@@ -236,7 +192,7 @@ bool TerminalKeyboard::waitForPress(std::optional<Nanos> deadline) {
   if (!asked_) askTerminal();
   // Keys typed before the wait began are taken in first; they do not end it.
   pump(clock_.now());
-  if (fd_ < 0 && !deadline) return true;  // no key can ever come
+  if (session_.keyboardFd() < 0 && !deadline) return true;  // no key can ever come
   const bool pushedHere = pushed_ == 0;
   if (pushedHere) pushProtocol(WaitFlags);
   struct Pop {
@@ -246,19 +202,15 @@ bool TerminalKeyboard::waitForPress(std::optional<Nanos> deadline) {
       if (active) keyboard.popProtocol();
     }
   } pop{*this, pushedHere};
-  if (shiftState_) shiftState_ = linuxConsoleShiftState(fd_);
+  if (shiftState_) shiftState_ = linuxConsoleShiftState(session_.keyboardFd());
   // Only a key or the deadline ends the wait; an answer of the terminal
   // that comes meanwhile does not.
   stalled_ = false;
   for (;;) {
     if (pump(deadline)) return true;
     if (deadline && clock_.now() >= *deadline) return false;
-    if (stalled_ || (fd_ < 0 && !deadline)) return false;
+    if (stalled_ || (session_.keyboardFd() < 0 && !deadline)) return false;
   }
-}
-
-void TerminalKeyboard::send(std::string_view bytes) {
-  writeToTerminal(device_.displayFd(), bytes, [this] { return signals_.endAsked(); });
 }
 
 // Asks once, and waits a little for the answers: an answer to the flags
@@ -268,22 +220,27 @@ void TerminalKeyboard::send(std::string_view bytes) {
 void TerminalKeyboard::askTerminal() {
   if (asked_) return;
   asked_ = true;
-  if (fd_ < 0 || device_.displayFd() < 0 || shiftState_) return;
+  if (session_.keyboardFd() < 0 || session_.displayFd() < 0 || shiftState_) return;
   decoder_.expectDeviceString(true);
-  send(TerminalQuestions);
+  session_.send(TerminalQuestions);
   questionsOut_ = true;
-  const Nanos deadline = clock_.now() + QueryTimeout;
   try {
-    while (!attributesSeen_ && clock_.now() < deadline && fd_ >= 0 && !stalled_) {
-      pump(deadline, true);
-    }
+    awaitAnswers(QueryTimeout);
   } catch (const EndRequest& request) {
     deferredEnd_ = request;  // told at the first use, when it can be answered
   }
 }
 
+void TerminalKeyboard::awaitAnswers(Nanos timeout) {
+  const Nanos deadline = clock_.now() + timeout;
+  while (!session_.answers().attributes && clock_.now() < deadline && session_.keyboardFd() >= 0 &&
+         !stalled_) {
+    pump(deadline, true);
+  }
+}
+
 void TerminalKeyboard::askForXtermKeys() {
-  if (xtermKeys_ || fd_ < 0) return;
+  if (xtermKeys_ || session_.keyboardFd() < 0) return;
   rescue::applyMode(rescue::Slot::KeyReports, XtermKeysOn, XtermKeysOff, XtermKeysOn);
   xtermKeys_ = true;
 }
@@ -291,18 +248,15 @@ void TerminalKeyboard::askForXtermKeys() {
 // Answers still owed are read before the terminal is given back. An end
 // asked for meanwhile changes nothing: the program is ending already.
 void TerminalKeyboard::awaitLateAnswers() {
-  if (!questionsOut_ || attributesSeen_ || fd_ < 0) return;
-  const Nanos deadline = clock_.now() + LateAnswerTimeout;
+  if (!questionsOut_ || session_.answers().attributes || session_.keyboardFd() < 0) return;
   try {
-    while (!attributesSeen_ && clock_.now() < deadline && fd_ >= 0 && !stalled_) {
-      pump(deadline, true);
-    }
+    awaitAnswers(LateAnswerTimeout);
   } catch (const EndRequest&) {
   }
 }
 
 void TerminalKeyboard::pushProtocol(int flags) {
-  if (!protocol_ || pushed_ != 0 || fd_ < 0) return;
+  if (!session_.answers().keyboardProtocol || pushed_ != 0 || session_.keyboardFd() < 0) return;
   const std::string push = pushSequence(flags);
   rescue::applyMode(rescue::Slot::Keyboard, push, PopProtocol, push);
   pushed_ = flags;
@@ -329,7 +283,7 @@ void TerminalKeyboard::restore() {
     rescue::releaseMode(rescue::Slot::KeyReports, XtermKeysOff);
     xtermKeys_ = false;
   }
-  device_.leaveRawMode();
+  session_.leaveRawMode();
 }
 
 }  // namespace pelmora

@@ -9,7 +9,7 @@ namespace pelmora {
 // A blocking write comes back short, or with EINTR, only when a signal's
 // handler ran meanwhile; the signals that ask to end have handlers that do
 // not restart it.
-WriteResult writeAll(int fd, std::string_view bytes, const std::function<bool()>& endAsked) {
+WriteResult writeAll(int fd, std::string_view bytes, bool (*endAsked)()) {
   if (fd < 0) return WriteResult::Refused;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());

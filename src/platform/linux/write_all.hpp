@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 namespace pelmora {
@@ -18,6 +17,6 @@ enum class WriteResult {
 // terminal held by flow control) cannot keep the program from its end. The
 // console ignores the answer, since output that cannot be delivered is not
 // noticed there.
-WriteResult writeAll(int fd, std::string_view bytes, const std::function<bool()>& endAsked = {});
+WriteResult writeAll(int fd, std::string_view bytes, bool (*endAsked)() = nullptr);
 
 }  // namespace pelmora

@@ -1,0 +1,111 @@
+#include "platform/linux/terminal_session.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "platform/linux/terminal_display.hpp"
+#include "platform/linux/terminal_output.hpp"
+#include "platform/linux/terminal_rescue.hpp"
+
+namespace pelmora {
+
+namespace {
+
+constexpr Nanos NanosPerMilli = 1'000'000;
+
+int pollTimeout(std::optional<Nanos> until, Nanos now) {
+  if (!until) return -1;
+  if (*until <= now) return 0;
+  return static_cast<int>(
+      std::min<Nanos>((*until - now + NanosPerMilli - 1) / NanosPerMilli, 60'000));
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(Clock& clock) : clock_(clock) {
+  device_.enterRawMode();
+  // What the program turns on goes to the display's terminal, and so do the
+  // undo and the redo of it.
+  rescue::keepOutput(device_.displayFd());
+}
+
+std::size_t TerminalSession::readTerminal(char* into, std::size_t size) {
+  const int fd = keyboardFd();
+  if (fd < 0) return 0;
+  const ssize_t n = ::read(fd, into, size);
+  if (n > 0) return static_cast<std::size_t>(n);
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    ended_ = true;
+    requestEnd(EndRequest::Cause::HangUp);
+  }
+  return 0;
+}
+
+void TerminalSession::send(std::string_view bytes) const {
+  writeToTerminal(device_.displayFd(), bytes);
+}
+
+// An answer may come late; it still tells what the terminal speaks.
+bool TerminalSession::noteAnswer(const TerminalReply& reply) {
+  switch (reply.kind) {
+    case TerminalReply::Kind::KeyboardFlags:
+      answers_.keyboardProtocol = true;
+      return false;
+    case TerminalReply::Kind::CursorStyle:
+      answers_.cursorStyle = reply.style;
+      if (display_) display_->foundCursorStyle(reply.style);
+      return false;
+    case TerminalReply::Kind::DeviceAttributes:
+      if (answers_.attributes) return false;
+      answers_.attributes = true;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// poll() leaves out the entries whose descriptor is negative.
+TerminalSession::Woken TerminalSession::wait(std::optional<Nanos> deadline, Watch watch) {
+  const int terminal = watch.terminal ? keyboardFd() : -1;
+  pollfd fds[3] = {{terminal, POLLIN, 0}, {watch.input, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+  const int ready = ::poll(fds, 3, pollTimeout(deadline, clock_.now()));
+  Woken woken;
+  if (ready < 0) {
+    woken.stalled = errno != EINTR;
+    return woken;
+  }
+  if (ready > 0 && (fds[2].revents & POLLIN)) takeSignals();
+  woken.terminal = (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+  // Input that cannot be polled (an error, a closed descriptor) is read all
+  // the same, so that read() tells its end.
+  woken.input = fds[1].revents != 0;
+  return woken;
+}
+
+int TerminalSession::takeBreaks() {
+  return std::exchange(breaks_, 0);
+}
+
+void TerminalSession::takeSignals() {
+  const SignalEvents::Pending pending = signals_.take();
+  breaks_ += pending.interrupts;
+  // Terminals reset the scroll region when their window changes size, and
+  // may have lost lines; after a continue the screen may have been used by
+  // something else: either way everything is drawn again.
+  if ((pending.continued || pending.resized) && display_) display_->redrawAll();
+  if (pending.terminate || pending.hangUp) {
+    requestEnd(pending.hangUp ? EndRequest::Cause::HangUp : EndRequest::Cause::Terminate);
+  }
+}
+
+void TerminalSession::requestEnd(EndRequest::Cause cause) {
+  if (endRequested_) return;
+  endRequested_ = true;
+  throw EndRequest{cause};
+}
+
+}  // namespace pelmora
