@@ -45,6 +45,20 @@ TEST_F(ProgramTest, CtrlCWhileRedirectedInputIsSilentBreaksAtOnce) {
   EXPECT_EQ(screen().line(10), "What is your choice? *Break*");
 }
 
+// An interrupt sent from outside is taken in by the wait for that silent
+// input, not by the keyboard; it is still the break, at once.
+TEST_F(ProgramTest, InterruptWhileRedirectedInputIsSilentBreaksAtOnce) {
+  PtyOptions o = options();
+  o.stdinSource = StdinSource::Pipe;
+  start(o);
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  session->pumpFor(200ms);
+  session->kill(SIGINT);
+  ASSERT_TRUE(session->waitForText("*Break*"));
+  expectCleanEnd(exitedWith(130));
+  EXPECT_EQ(screen().line(10), "What is your choice? *Break*");
+}
+
 // `yes x | pelmora > log`: a reply that never ends, every key past the
 // line's limit refused with a bell. The bells reach the log as they come,
 // and memory stays where it was.
