@@ -172,19 +172,19 @@ TEST_F(TerminalDisplayTest, RescueGivesBackTheCursorStyleOnlyOnceChanged) {
   display().clearLines(1, 25, 7);
   display().flush();
   sent();
-  rescue::restoreNow();
+  rescue::giveBack();
   std::string undo = sent();
   EXPECT_NE(undo.find("\x1b[0m"), std::string::npos) << undo;
   EXPECT_EQ(undo.find("\x1b[r"), std::string::npos) << "no region was set: " << undo;
   EXPECT_EQ(undo.find(" q"), std::string::npos) << undo;
-  rescue::resumeNow();
+  rescue::takeBack();
   sent();
   type(1, 1, "a");
   sent();
-  rescue::restoreNow();
+  rescue::giveBack();
   undo = sent();
   EXPECT_NE(undo.find("\x1b[6 q"), std::string::npos) << undo;
-  rescue::resumeNow();
+  rescue::takeBack();
   display().restore();
 }
 

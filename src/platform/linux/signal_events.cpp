@@ -72,7 +72,7 @@ void onInterrupt(int) {
 // cannot see the request, a second one ends it at once, by the signal.
 void onEndRequest(int signal) {
   if (endRequests.fetch_add(1) > 0) {
-    rescue::restoreNow();
+    rescue::giveBack();
     dieBy(signal);
   }
   endPending.store(true);
@@ -84,7 +84,7 @@ void onEndRequest(int signal) {
 // once the program has the terminal. In the background it has not: the
 // next read stops it again, until it is brought back.
 void onContinue(int) {
-  rescue::resumeNow();
+  rescue::takeBack();
   if (rescue::holdsTerminal()) post(ContinueEvent);
 }
 
@@ -99,7 +99,7 @@ void onResize(int) {
 // same. The continue's own handler usually takes it first; taking it is
 // done once either way.
 void onStop(int signal) {
-  rescue::restoreNow();
+  rescue::giveBack();
   install(signal, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -108,11 +108,11 @@ void onStop(int signal) {
   raise(signal);
   sigprocmask(SIG_BLOCK, &stop, nullptr);
   install(signal, onStop, SA_RESTART);
-  if (rescue::resumeNow()) post(ContinueEvent);
+  if (rescue::takeBack()) post(ContinueEvent);
 }
 
 void onFatal(int signal) {
-  rescue::restoreNow();
+  rescue::giveBack();
   // The handler was reset on entry: raising again ends the process the
   // signal's own way (a core dump where it makes one).
   raise(signal);

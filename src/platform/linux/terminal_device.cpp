@@ -26,29 +26,37 @@ TerminalDevice::~TerminalDevice() {
   if (ttyFd_ >= 0) ::close(ttyFd_);
 }
 
+namespace {
+
 // Every key arrives as its bytes: no echo, no line editing, and Ctrl-C,
 // Ctrl-Z, Ctrl-S, Ctrl-Q and Enter are not turned into signals, flow control
 // or line feeds. Output is passed on unchanged, so the display decides every
-// cursor move itself. Typed-ahead keys are kept.
-void TerminalDevice::enterRawMode() {
-  if (!saved_ || raw_) return;
-  termios raw = original_;
+// cursor move itself. Typed-ahead keys are kept. The undo is the settings
+// found, whole.
+termios rawSettings(const termios& found) {
+  termios raw = found;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  // Kept where a crash or a stop can find it, and changed there with
-  // signals held, so that no moment is left in which raw mode could not be
-  // undone.
-  rescue::enterModes(keyboardFd_, original_, raw);
+  return raw;
+}
+
+}  // namespace
+
+// Kept where a crash or a stop can find it, and changed there with signals
+// held, so that no moment is left in which raw mode could not be undone.
+void TerminalDevice::enterRawMode() {
+  if (!saved_ || raw_) return;
+  rescue::enterSettings(keyboardFd_, original_, rawSettings(original_));
   raw_ = true;
 }
 
 void TerminalDevice::leaveRawMode() {
   if (!raw_) return;
-  rescue::leaveModes();
+  rescue::leaveSettings();
   raw_ = false;
 }
 

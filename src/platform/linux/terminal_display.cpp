@@ -11,19 +11,28 @@ namespace pelmora {
 
 namespace {
 
-// The sequences this display sends (VT100/ECMA-48 and xterm):
-constexpr std::string_view HideCursor = "\x1b[?25l";       // DECTCEM off
-constexpr std::string_view ShowCursor = "\x1b[?25h";       // DECTCEM on
-constexpr std::string_view GreyOnBlack = "\x1b[0;37;40m";  // SGR: light grey on black
-constexpr std::string_view EraseLine = "\x1b[2K";          // EL 2
-constexpr std::string_view EraseScreen = "\x1b[2J";        // ED 2
-constexpr std::string_view ResetRegion = "\x1b[r";         // DECSTBM: the whole screen
-constexpr std::string_view ResetAttributes = "\x1b[0m";    // SGR 0
-constexpr std::string_view UnderlineCursor = "\x1b[4 q";   // DECSCUSR 4: steady underline
-constexpr std::string_view BlockCursor = "\x1b[2 q";       // DECSCUSR 2: steady block
-// DECSCUSR 0: the terminal's configured style, for a terminal that does not
-// say which style it had.
+// The display's modes, each set beside its undo (VT100/ECMA-48 and xterm):
+//   the attribute      SGR 0;37;40, light grey on black   SGR 0
+//   the scroll region  DECSTBM 1;h-1, once it scrolls     DECSTBM, the whole screen;
+//                                                         it homes the cursor
+//   the cursor shape   DECSCUSR 2 or 4, once shown        DECSCUSR as the terminal said,
+//                                                         else 0: its configured style
+//   the cursor         DECTCEM off while drawing          DECTCEM on
+// The first two are set with the first output and again by a redraw
+// (setUpSequence); the shape and the cursor follow the model at each flush.
+// The undo of them all is one sequence (undoSequence).
+constexpr std::string_view GreyOnBlack = "\x1b[0;37;40m";
+constexpr std::string_view ResetAttributes = "\x1b[0m";
+constexpr std::string_view ResetRegion = "\x1b[r";
+constexpr std::string_view BlockCursor = "\x1b[2 q";
+constexpr std::string_view UnderlineCursor = "\x1b[4 q";
 constexpr std::string_view DefaultCursor = "\x1b[0 q";
+constexpr std::string_view HideCursor = "\x1b[?25l";
+constexpr std::string_view ShowCursor = "\x1b[?25h";
+
+// What the display sends besides its modes:
+constexpr std::string_view EraseLine = "\x1b[2K";    // EL 2
+constexpr std::string_view EraseScreen = "\x1b[2J";  // ED 2
 constexpr char Bell = '\a';
 constexpr char Blank = ' ';
 
@@ -68,11 +77,8 @@ void TerminalDisplay::takeOver() {
   if (tookOver_) return;
   tookOver_ = true;
   typedInPlace_ = false;
-  if (regionSet_) {
-    out_ += scrollRegion();
-    termLine_ = 0;
-  }
-  out_ += GreyOnBlack;
+  out_ += setUpSequence();
+  if (regionSet_) termLine_ = 0;
   keepRescue();
 }
 
@@ -89,18 +95,37 @@ void TerminalDisplay::setScrollRegion() {
   keepRescue();
 }
 
-// What a crash or a stop must undo: the scroll region once set, the
-// attribute, the cursor's visibility, which any flush may have changed, and
-// its shape once the program has set one.
-void TerminalDisplay::keepRescue() {
-  if (fd_ < 0) return;
-  std::string undo = regionSet_ ? std::string(ResetRegion) : std::string();
-  undo += ResetAttributes;
+std::string TerminalDisplay::setUpSequence() const {
+  return (regionSet_ ? scrollRegion() : std::string()) + std::string(GreyOnBlack);
+}
+
+// Only what was set is undone: the scroll region once set, the attribute
+// once taken over, the cursor's shape once the program has set one; the
+// cursor is shown whatever a flush left it. Resetting the region homes the
+// cursor, so `cursorBack` follows it there.
+std::string TerminalDisplay::undoSequence(std::string_view cursorBack) const {
+  std::string undo;
+  if (regionSet_) undo += ResetRegion;
+  if (tookOver_) undo += ResetAttributes;
+  if (regionSet_) undo += cursorBack;
   if (shapeChanged_) undo += cursorStyleUndo();
   undo += ShowCursor;
-  const std::string redo = (regionSet_ ? scrollRegion() : std::string()) + std::string(GreyOnBlack);
+  return undo;
+}
+
+// The end puts the cursor back where our output left it, so that the
+// shell's prompt follows the program's last line.
+std::string TerminalDisplay::undoSequence() const {
+  return undoSequence(cursorTo(cursorLine_, cursorColumn_));
+}
+
+// What a crash or a stop must undo, and redo after the stop. The rescue
+// itself puts the cursor below the last output once every owner's undo has
+// gone out, so the undo leaves the cursor where the region's reset put it.
+void TerminalDisplay::keepRescue() {
+  if (fd_ < 0) return;
   rescue::keepOutput(fd_);
-  rescue::keepUndo(rescue::Slot::Display, undo, redo);
+  rescue::keepUndo(rescue::Slot::Display, undoSequence(std::string_view()), setUpSequence());
 }
 
 std::string TerminalDisplay::cursorStyleUndo() const {
@@ -272,22 +297,6 @@ std::string TerminalDisplay::drawnBatch(bool hideIdleCursor) {
     termVisible_ = false;
   }
   return batch;
-}
-
-std::string TerminalDisplay::undoSequence() const {
-  std::string undo;
-  if (regionSet_) {
-    // Resetting the region homes the cursor; put it back where our output
-    // left it, so the shell's prompt follows the program's last line.
-    undo += ResetRegion;
-    undo += ResetAttributes;
-    undo += cursorTo(cursorLine_, cursorColumn_);
-  } else if (tookOver_) {
-    undo += ResetAttributes;
-  }
-  if (shapeChanged_) undo += cursorStyleUndo();
-  undo += ShowCursor;
-  return undo;
 }
 
 // What is still to draw and the undo go out in one write.

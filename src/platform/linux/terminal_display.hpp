@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/display.hpp"
@@ -49,6 +50,11 @@ class TerminalDisplay : public Display {
   void takeOver();
   void setScrollRegion();
   std::string scrollRegion() const;
+  // What sets the display's modes up, and what undoes every one it set:
+  // the one pair that the first output, a redraw, the end and the rescue
+  // all send.
+  std::string setUpSequence() const;
+  std::string undoSequence(std::string_view cursorBack) const;
   void keepRescue();
   std::string cursorStyleUndo() const;
   void moveTerminalCursor(int line, int column);

@@ -39,17 +39,24 @@ constexpr int WaitFlags = 1 | 8 | 16;
 // then the primary device attributes (DA1), which every terminal answers:
 // the answers to the others come before it or not at all.
 constexpr std::string_view TerminalQuestions = "\x1b[?u\x1bP$q q\x1b\\\x1b[c";
-constexpr std::string_view PopProtocol = "\x1b[<u";
 
+// The keyboard's modes, each set beside its undo:
+//   the protocol's flags   CSI > flags u (pushed)            CSI < u (popped)
+//   xterm's key reports    CSI ? 1036 s, CSI ? 1036 h,       CSI > 4 m, CSI ? 1036 r
+//                          CSI > 4 ; 2 m
 // Without the protocol, xterm is asked for Alt with a key as ESC and the key
 // rather than with the 8th bit set (metaSendsEscape, saved first), and for
 // Ctrl-Enter, Ctrl-Backspace and the like as modifyOtherKeys reports; the
-// end puts back the saved setting and the configured level.
-constexpr std::string_view XtermKeysOn = "\x1b[?1036s\x1b[?1036h\x1b[>4;2m";
-constexpr std::string_view XtermKeysOff = "\x1b[>4m\x1b[?1036r";
-
+// undo puts back the saved setting and the configured level.
 std::string pushSequence(int flags) {
   return "\x1b[>" + std::to_string(flags) + 'u';
+}
+constexpr std::string_view PopProtocol = "\x1b[<u";
+constexpr rescue::Mode XtermKeys{rescue::Slot::KeyReports, "\x1b[?1036s\x1b[?1036h\x1b[>4;2m",
+                                 "\x1b[>4m\x1b[?1036r"};
+
+rescue::Mode protocol(std::string_view push) {
+  return rescue::Mode{rescue::Slot::Keyboard, push, PopProtocol};
 }
 
 std::optional<Nanos> earliest(std::optional<Nanos> a, std::optional<Nanos> b) {
@@ -115,7 +122,7 @@ void TerminalKeyboard::takeReply(const TerminalReply& reply) {
   replied_ = true;
   if (!session_.noteAnswer(reply)) return;
   decoder_.expectDeviceString(false);
-  if (!session_.answers().keyboardProtocol) askForXtermKeys();
+  if (!session_.answers().keyboardProtocol) turnOnXtermKeys();
 }
 
 // A SIGINT from outside is the break key, wherever the session took it in.
@@ -239,10 +246,16 @@ void TerminalKeyboard::awaitAnswers(Nanos timeout) {
   }
 }
 
-void TerminalKeyboard::askForXtermKeys() {
+void TerminalKeyboard::turnOnXtermKeys() {
   if (xtermKeys_ || session_.keyboardFd() < 0) return;
-  rescue::applyMode(rescue::Slot::KeyReports, XtermKeysOn, XtermKeysOff, XtermKeysOn);
+  rescue::turnOn(XtermKeys);
   xtermKeys_ = true;
+}
+
+void TerminalKeyboard::turnOffXtermKeys() {
+  if (!xtermKeys_) return;
+  rescue::turnOff(XtermKeys);
+  xtermKeys_ = false;
 }
 
 // Answers still owed are read before the terminal is given back. An end
@@ -257,14 +270,13 @@ void TerminalKeyboard::awaitLateAnswers() {
 
 void TerminalKeyboard::pushProtocol(int flags) {
   if (!session_.answers().keyboardProtocol || pushed_ != 0 || session_.keyboardFd() < 0) return;
-  const std::string push = pushSequence(flags);
-  rescue::applyMode(rescue::Slot::Keyboard, push, PopProtocol, push);
+  rescue::turnOn(protocol(pushSequence(flags)));
   pushed_ = flags;
 }
 
 void TerminalKeyboard::popProtocol() {
   if (pushed_ == 0) return;
-  rescue::releaseMode(rescue::Slot::Keyboard, PopProtocol);
+  rescue::turnOff(protocol(pushSequence(pushed_)));
   pushed_ = 0;
 }
 
@@ -279,10 +291,7 @@ void TerminalKeyboard::endReply() {
 void TerminalKeyboard::restore() {
   awaitLateAnswers();
   popProtocol();
-  if (xtermKeys_) {
-    rescue::releaseMode(rescue::Slot::KeyReports, XtermKeysOff);
-    xtermKeys_ = false;
-  }
+  turnOffXtermKeys();
   session_.leaveRawMode();
 }
 

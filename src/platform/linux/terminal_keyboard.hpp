@@ -45,7 +45,8 @@ class TerminalKeyboard : public Keyboard {
   void askTerminal();
   void awaitAnswers(Nanos timeout);
   void awaitLateAnswers();
-  void askForXtermKeys();
+  void turnOnXtermKeys();
+  void turnOffXtermKeys();
   void pushProtocol(int flags);
   void popProtocol();
   bool shiftStateChanged();

@@ -15,6 +15,7 @@ namespace pelmora::rescue {
 namespace {
 
 constexpr std::size_t PieceCapacity = 64;
+constexpr int SlotCount = static_cast<int>(Slot::Count);
 
 struct Piece {
   char bytes[PieceCapacity];
@@ -38,8 +39,8 @@ struct State {
   int outFd = -1;
   termios found{};
   termios raw{};
-  bool haveModes = false;
-  SlotState slots[static_cast<int>(Slot::Count)];
+  bool haveSettings = false;
+  SlotState slots[SlotCount];
   // Set from the undo of a stop up to the resume: the program's modes are
   // not on the terminal then.
   std::atomic<bool> handedBack{false};
@@ -57,7 +58,7 @@ bool armed = false;
 // Tells the hook when there comes to be something to put back, or nothing
 // any more. Called with signals blocked.
 void rearm() {
-  bool needed = state.haveModes;
+  bool needed = state.haveSettings;
   for (const SlotState& s : state.slots) needed = needed || s.active;
   if (needed == armed) return;
   armed = needed;
@@ -139,32 +140,32 @@ void writeCursorBelowLastOutput() {
 
 // `when` is TCSANOW where nothing may wait: in a handler, and once the
 // output is given up; otherwise the output written so far goes out under
-// the modes it was written for.
-void setModes(const termios& modes, int when) {
-  while (::tcsetattr(state.fd, when, &modes) < 0 && errno == EINTR) {
+// the settings it was written for.
+void setSettings(const termios& settings, int when) {
+  while (::tcsetattr(state.fd, when, &settings) < 0 && errno == EINTR) {
   }
 }
 
-int programModeChange() {
+int programSettingsChange() {
   return state.outputGivenUp ? TCSANOW : TCSADRAIN;
 }
 
 }  // namespace
 
-void enterModes(int fd, const termios& found, const termios& raw) {
+void enterSettings(int fd, const termios& found, const termios& raw) {
   SignalsBlocked blocked;
   state.fd = fd;
   state.found = found;
   state.raw = raw;
-  state.haveModes = true;
-  if (!state.handedBack.load()) setModes(raw, programModeChange());
+  state.haveSettings = true;
+  if (!state.handedBack.load()) setSettings(raw, programSettingsChange());
   rearm();
 }
 
-void leaveModes() {
+void leaveSettings() {
   SignalsBlocked blocked;
-  if (state.haveModes) setModes(state.found, programModeChange());
-  state.haveModes = false;
+  if (state.haveSettings) setSettings(state.found, programSettingsChange());
+  state.haveSettings = false;
   rearm();
 }
 
@@ -201,42 +202,28 @@ void onArmed(void (*arm)(bool needed)) {
   arm(true);
 }
 
-void applyMode(Slot slot, std::string_view now, std::string_view undo, std::string_view redo) {
+void turnOn(const Mode& mode) {
   SignalsBlocked blocked;
   const bool handedBack = state.handedBack.load();
-  if (!handedBack) writeForProgram(now);
-  SlotState& s = state.slots[static_cast<int>(slot)];
-  copyInto(s.undo, undo);
-  copyInto(s.redo, redo);
+  if (!handedBack) writeForProgram(mode.set);
+  SlotState& s = state.slots[static_cast<int>(mode.slot)];
+  copyInto(s.undo, mode.undo);
+  copyInto(s.redo, mode.set);
   s.active = true;
   s.offOnTerminal = handedBack;
   rearm();
 }
 
-void releaseMode(Slot slot, std::string_view now) {
+void turnOff(const Mode& mode) {
   SignalsBlocked blocked;
-  if (!state.handedBack.load()) writeForProgram(now);
-  state.slots[static_cast<int>(slot)].active = false;
+  if (!state.handedBack.load()) writeForProgram(mode.undo);
+  state.slots[static_cast<int>(mode.slot)].active = false;
   rearm();
 }
 
 void noteCursor(int line, int column) {
   state.cursorLine.store(line, std::memory_order_relaxed);
   state.cursorColumn.store(column, std::memory_order_relaxed);
-}
-
-void restoreNow() {
-  if (state.handedBack.exchange(true)) return;
-  const int saved = errno;
-  bool wrote = false;
-  for (SlotState& s : state.slots) {
-    if (!s.active) continue;
-    s.offOnTerminal = writePiece(s.undo);
-    wrote = true;
-  }
-  if (wrote) writeCursorBelowLastOutput();
-  if (state.haveModes) setModes(state.found, TCSANOW);
-  errno = saved;
 }
 
 namespace {
@@ -247,30 +234,46 @@ bool inForeground() {
 
 }  // namespace
 
+// The owners in order, then in the reverse order: what the stop undid
+// last is what the continue turns on first.
+void giveBack() {
+  if (state.handedBack.exchange(true)) return;
+  const int saved = errno;
+  bool wrote = false;
+  for (int i = 0; i < SlotCount; ++i) {
+    SlotState& s = state.slots[i];
+    if (!s.active) continue;
+    s.offOnTerminal = writePiece(s.undo);
+    wrote = true;
+  }
+  if (wrote) writeCursorBelowLastOutput();
+  if (state.haveSettings) setSettings(state.found, TCSANOW);
+  errno = saved;
+}
+
+// In the background the terminal is the shell's: taking it would stop the
+// program again at once. It is taken when the shell gives it back.
+bool takeBack() {
+  const int saved = errno;
+  if (!inForeground()) {
+    errno = saved;
+    return false;
+  }
+  if (state.haveSettings) setSettings(state.raw, TCSANOW);
+  const bool resumed = state.handedBack.exchange(false);
+  for (int i = SlotCount - 1; resumed && i >= 0; --i) {
+    const SlotState& s = state.slots[i];
+    if (s.active && s.offOnTerminal) writePiece(s.redo);
+  }
+  errno = saved;
+  return resumed;
+}
+
 bool holdsTerminal() {
   const int saved = errno;
   const bool holds = !state.handedBack.load() && inForeground();
   errno = saved;
   return holds;
-}
-
-bool resumeNow() {
-  const int saved = errno;
-  // In the background the terminal is the shell's: taking it would stop
-  // the program again at once. It is taken when the shell gives it back.
-  if (!inForeground()) {
-    errno = saved;
-    return false;
-  }
-  if (state.haveModes) setModes(state.raw, TCSANOW);
-  const bool resumed = state.handedBack.exchange(false);
-  if (resumed) {
-    for (const SlotState& s : state.slots) {
-      if (s.active && s.offOnTerminal) writePiece(s.redo);
-    }
-  }
-  errno = saved;
-  return resumed;
 }
 
 void giveUpOutput() {

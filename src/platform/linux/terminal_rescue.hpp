@@ -14,27 +14,38 @@ namespace pelmora::rescue {
 // for a terminal that takes nothing would hold a crash or a stop for good.
 // The setters block signals while they change it.
 
-// The modes to change back to (`found`) and to apply again after a stop
-// (`raw`), on terminal `fd`: `raw` is applied here.
-void enterModes(int fd, const termios& found, const termios& raw);
-// Puts the found modes back, for good.
-void leaveModes();
+// The terminal's settings to change back to (`found`) and to apply again
+// after a stop (`raw`), on terminal `fd`: `raw` is applied here.
+void enterSettings(int fd, const termios& found, const termios& raw);
+// Puts the found settings back, for good.
+void leaveSettings();
 
 // The terminal's output, where the undo and redo pieces go.
 void keepOutput(int fd);
 
-// The pieces of output that take back what the program turned on, and that
-// turn it on again after a stop. Each piece has a slot, so that each mode
-// pushes and drops its own undo.
+// The owners of what the program turns on by output, in the order that a
+// stop, a crash or a kill gives it back: the keyboard protocol first, the
+// mode that is worst to leave behind, then xterm's key reports, then the
+// display's modes; the terminal's settings come last of all. The continue
+// takes the terminal again in the reverse order. Each owner keeps the undo
+// of what it has on now, and the redo that turns it on again after a stop.
 enum class Slot { Keyboard, KeyReports, Display, Count };
 void keepUndo(Slot slot, std::string_view undo, std::string_view redo);
 void dropUndo(Slot slot);
-// The same, together with the output `now` that turns the mode on or off,
-// so that no stop can come between the two and undo what is not yet done.
-// While the terminal is given back, `now` is not sent: the mode comes back
+
+// A mode that an owner turns on by output of its own: what turns it on,
+// beside what turns it off. turnOn() sends `set` and keeps `undo`, with
+// `set` as the redo; turnOff() sends `undo` and drops it; each together, so
+// that no stop can come between the two and undo what is not yet done.
+// While the terminal is given back nothing is sent: the mode comes back
 // with the redo, or stays off.
-void applyMode(Slot slot, std::string_view now, std::string_view undo, std::string_view redo);
-void releaseMode(Slot slot, std::string_view now);
+struct Mode {
+  Slot slot;
+  std::string_view set;
+  std::string_view undo;
+};
+void turnOn(const Mode& mode);
+void turnOff(const Mode& mode);
 
 // Called with true when the first thing to put back is kept, and with false
 // when the last is gone: the handlers that use this rescue are needed only
@@ -45,20 +56,21 @@ void onArmed(void (*arm)(bool needed));
 // comes below the program's last output.
 void noteCursor(int line, int column);
 
-// Async-signal-safe: gives the terminal back, as for a stop or the end:
-// writes every undo (keyboard first, then display), moves the cursor below
-// its last known place, and changes the modes back, at once. What the
-// terminal does not take at once is dropped. Does nothing while the terminal
-// is given back already, so that every undo is sent once.
-void restoreNow();
-// Async-signal-safe: takes the terminal again after a stop, once the
-// program is in the foreground: its modes, and the redo output of what was
-// given back. Idempotent: the redo goes out only after its undo went out,
-// so a continue without a stop changes nothing but the terminal's
-// settings, which a shell may have changed meanwhile, and a mode whose undo
-// the terminal did not take is not turned on twice. Returns whether it took
-// the terminal back.
-bool resumeNow();
+// The stop and the continue, one symmetric pair; a crash or a kill gives
+// the terminal back the same way. Both are async-signal-safe, and neither
+// waits for the terminal: what it does not take at once is dropped.
+//
+// giveBack(): every owner's undo in order, the cursor below its last known
+// place, then the settings found. Does nothing while the terminal is given
+// back already, so that every undo is sent once.
+void giveBack();
+// takeBack(): once the program is in the foreground, the raw settings, then
+// every owner's redo in the reverse order. The settings are set again on
+// every continue, since a shell may have changed them meanwhile; the redo
+// goes out only after its undo went out, so that a continue without a stop
+// turns nothing on twice, and a mode whose undo the terminal did not take is
+// not turned on again either. Returns whether it took the terminal back.
+bool takeBack();
 // Async-signal-safe: whether the program has the terminal now, in the
 // foreground and not given back.
 bool holdsTerminal();
