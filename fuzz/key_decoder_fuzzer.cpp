@@ -30,7 +30,9 @@ void checkEvent(const DecodedInput& e) {
   if (e.key) {
     FUZZ_CHECK(e.key->code <= KeyCode::Unknown);
     FUZZ_CHECK((e.key->modifiers & ~(Mod::Shift | Mod::Alt | Mod::Ctrl)) == 0);
-    FUZZ_CHECK(e.key->code == KeyCode::Character || e.key->character == 0);
+    // A glyph that arrived as text carries its code as a character does.
+    FUZZ_CHECK(e.key->code == KeyCode::Character || e.key->code == KeyCode::Glyph ||
+               e.key->character == 0);
   } else {
     FUZZ_CHECK(e.reply->kind <= TerminalReply::Kind::Other);
     FUZZ_CHECK(e.reply->row >= 0 && e.reply->column >= 0 && e.reply->flags >= 0);
