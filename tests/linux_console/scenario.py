@@ -115,10 +115,10 @@ class Scenario:
                 return s
             s = again
 
-    def press(self, key, hold_ms=None):
+    def press(self, key, hold_ms=None, timeout=STEP_TIMEOUT):
         before = self.m.screen()
         self.m.key(key, hold_ms)
-        return self.settled(before)
+        return self.settled(before, timeout)
 
     def type(self, text):
         for c in text:
@@ -245,6 +245,8 @@ class Scenario:
             ("ctrl-left", 300, "Ctrl-Left again to the start", "abc def", 43, "underline"),
             ("ctrl-right", 300, "Ctrl-Right to the next word", "abc def", 47, "underline"),
             ("ctrl-end", 300, "Ctrl-End erases to the end", "abc ", 47, "underline"),
+            # Refused, with a beep: it changes nothing that can be seen.
+            ("ctrl-home", 300, "Ctrl-Home is not Home", "abc ", 47, "underline"),
             ("home", None, "Home to the start", "abc ", 43, "underline"),
             ("insert", None, "Ins shows a block in insert mode", "abc ", 43, "block"),
             ("shift-x", None, "insert mode puts X before the rest", "Xabc ", 44, "block"),
@@ -258,7 +260,7 @@ class Scenario:
             ("esc", None, "Esc erases the line", "", 43, "underline"),
         ]
         for key, hold, what, reply, column, shape in steps:
-            s = self.press(key, hold)
+            s = self.press(key, hold, 1.5 if key == "ctrl-home" else STEP_TIMEOUT)
             self.checks.check(f"job: {what}",
                               (s.line(12), s.cursor, s.cursor_shape()) == (
                                   (line + reply).rstrip(), (12, column), shape),
