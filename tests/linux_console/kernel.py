@@ -70,4 +70,6 @@ def kernel_image(cache):
         for tool in ("apt-get", "dpkg-deb", "tar"):
             if shutil.which(tool) is None:
                 raise Unavailable(f"no {tool} here to fetch Debian's kernel image")
-        return _fetch(_package_name(), cache)
+        package = _package_name()
+        print(f"console-test: fetching {package} for its kernel image", flush=True)
+        return _fetch(package, cache)
