@@ -1,5 +1,6 @@
 #include "platform/linux/linux_platform.hpp"
 
+#include "platform/linux/linux_console.hpp"
 #include "platform/linux/terminal_size.hpp"
 
 namespace pelmora {
@@ -8,7 +9,9 @@ namespace {
 
 TerminalDisplay displayOn(const TerminalSession& session) {
   const TerminalSize size = terminalSize(session.displayFd());
-  return TerminalDisplay(session.displayFd(), size.width, size.height);
+  TerminalDisplay display(session.displayFd(), size.width, size.height);
+  if (isLinuxConsole(session.displayFd())) display.onLinuxConsole();
+  return display;
 }
 
 }  // namespace

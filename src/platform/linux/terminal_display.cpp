@@ -18,15 +18,27 @@ namespace {
 //   the cursor shape   DECSCUSR 2 or 4, once shown        DECSCUSR as the terminal said,
 //                                                         else 0: its configured style
 //   the cursor         DECTCEM off while drawing          DECTCEM on
-// The first two are set with the first output and again by a redraw
-// (setUpSequence); the shape and the cursor follow the model at each flush.
-// The undo of them all is one sequence (undoSequence).
+// and on the Linux console:
+//   its colours        DECSC, saved before the attribute  DECRC, in place of SGR 0;
+//                                                         it moves the cursor
+//   the cursor shape   its own ?6c or ?2c                 ?0c, its default
+// The colours and the first two are set with the first output, the two
+// again by a redraw (setUpSequence); the shape and the cursor follow the
+// model at each flush. The undo of them all is one sequence (undoSequence).
 constexpr std::string_view GreyOnBlack = "\x1b[0;37;40m";
 constexpr std::string_view ResetAttributes = "\x1b[0m";
 constexpr std::string_view ResetRegion = "\x1b[r";
 constexpr std::string_view BlockCursor = "\x1b[2 q";
 constexpr std::string_view UnderlineCursor = "\x1b[4 q";
 constexpr std::string_view DefaultCursor = "\x1b[0 q";
+// The Linux console ignores DECSCUSR and has a cursor sequence of its own,
+// whose 0 is its configured default. Nothing asks it what colours it shows,
+// but DECSC saves them with the cursor, and DECRC gives them back.
+constexpr std::string_view ConsoleUnderline = "\x1b[?2c";
+constexpr std::string_view ConsoleBlock = "\x1b[?6c";
+constexpr std::string_view ConsoleDefaultCursor = "\x1b[?0c";
+constexpr std::string_view SaveState = "\0337";     // DECSC: ESC 7
+constexpr std::string_view RestoreState = "\0338";  // DECRC: ESC 8
 constexpr std::string_view HideCursor = "\x1b[?25l";
 constexpr std::string_view ShowCursor = "\x1b[?25h";
 
@@ -77,7 +89,10 @@ void TerminalDisplay::takeOver() {
   if (tookOver_) return;
   tookOver_ = true;
   typedInPlace_ = false;
-  out_ += setUpSequence();
+  // The console's colours are saved once: a redraw finds the program's own.
+  const bool saveState = linuxConsole_ && !stateSaved_;
+  stateSaved_ = stateSaved_ || saveState;
+  out_ += setUpSequence(saveState);
   if (regionSet_) termLine_ = 0;
   keepRescue();
 }
@@ -95,19 +110,27 @@ void TerminalDisplay::setScrollRegion() {
   keepRescue();
 }
 
-std::string TerminalDisplay::setUpSequence() const {
-  return (regionSet_ ? scrollRegion() : std::string()) + std::string(GreyOnBlack);
+std::string TerminalDisplay::setUpSequence(bool saveState) const {
+  std::string setUp = saveState ? std::string(SaveState) : std::string();
+  if (regionSet_) setUp += scrollRegion();
+  setUp += GreyOnBlack;
+  return setUp;
 }
 
-// Only what was set is undone: the scroll region once set, the attribute
-// once taken over, the cursor's shape once the program has set one; the
-// cursor is shown whatever a flush left it. Resetting the region homes the
-// cursor, so `cursorBack` follows it there.
+// Only what was set is undone: the scroll region once set, the colours the
+// console was found in once saved, else the attribute once taken over, the
+// cursor's shape once the program has set one; the cursor is shown whatever
+// a flush left it. Resetting the region homes the cursor, and DECRC takes
+// it to where DECSC found it, so `cursorBack` follows either.
 std::string TerminalDisplay::undoSequence(std::string_view cursorBack) const {
   std::string undo;
   if (regionSet_) undo += ResetRegion;
-  if (tookOver_) undo += ResetAttributes;
-  if (regionSet_) undo += cursorBack;
+  if (stateSaved_) {
+    undo += RestoreState;
+  } else if (tookOver_) {
+    undo += ResetAttributes;
+  }
+  if (regionSet_ || stateSaved_) undo += cursorBack;
   if (shapeChanged_) undo += cursorStyleUndo();
   undo += ShowCursor;
   return undo;
@@ -122,15 +145,24 @@ std::string TerminalDisplay::undoSequence() const {
 // What a crash or a stop must undo, and redo after the stop. The rescue
 // itself puts the cursor below the last output once every owner's undo has
 // gone out, so the undo leaves the cursor where the region's reset put it.
+// After a continue the console's colours are saved anew: the shell may have
+// changed them meanwhile.
 void TerminalDisplay::keepRescue() {
   if (fd_ < 0) return;
   rescue::keepOutput(fd_);
-  rescue::keepUndo(rescue::Slot::Display, undoSequence(std::string_view()), setUpSequence());
+  rescue::keepUndo(rescue::Slot::Display, undoSequence(std::string_view()),
+                   setUpSequence(stateSaved_));
 }
 
 std::string TerminalDisplay::cursorStyleUndo() const {
+  if (linuxConsole_) return std::string(ConsoleDefaultCursor);
   if (!foundStyle_) return std::string(DefaultCursor);
   return "\x1b[" + std::to_string(*foundStyle_) + " q";
+}
+
+std::string_view TerminalDisplay::shapeSequence(CursorShape shape) const {
+  if (shape == CursorShape::Block) return linuxConsole_ ? ConsoleBlock : BlockCursor;
+  return linuxConsole_ ? ConsoleUnderline : UnderlineCursor;
 }
 
 void TerminalDisplay::foundCursorStyle(int style) {
@@ -267,7 +299,7 @@ std::string TerminalDisplay::drawnBatch(bool hideIdleCursor) {
   if (visible) {
     moveTerminalCursor(cursorLine_, cursorColumn_);
     if (shape_ != termShape_) {
-      out_ += shape_ == CursorShape::Block ? BlockCursor : UnderlineCursor;
+      out_ += shapeSequence(shape_);
       termShape_ = shape_;
       if (!shapeChanged_) {
         shapeChanged_ = true;
