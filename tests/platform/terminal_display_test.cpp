@@ -4,12 +4,12 @@
 #include "platform/linux/terminal_rescue.hpp"
 #include "platform/linux/terminal_size.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
+
+#include "platform/captured_output.hpp"
 
 namespace pelmora {
 namespace {
@@ -17,25 +17,12 @@ namespace {
 class TerminalDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    int ends[2];
-    ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
-    readEnd_ = ends[0];
-    writeEnd_ = ends[1];
-    display_ = std::make_unique<TerminalDisplay>(writeEnd_, 80, 25);
+    ASSERT_GE(output_.fd(), 0);
+    display_ = std::make_unique<TerminalDisplay>(output_.fd(), 80, 25);
   }
-  void TearDown() override {
-    display_.reset();
-    ::close(readEnd_);
-    ::close(writeEnd_);
-  }
+  void TearDown() override { display_.reset(); }
   // The bytes sent since the last call.
-  std::string sent() {
-    std::string bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(readEnd_, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
-    return bytes;
-  }
+  std::string sent() { return output_.sent(); }
   // Writes at the cursor and leaves the cursor after it, as typing does.
   void type(int line, int column, std::string_view text) {
     display().write(line, column, text, 7);
@@ -46,8 +33,7 @@ class TerminalDisplayTest : public ::testing::Test {
   TerminalDisplay& display() { return *display_; }
 
  private:
-  int readEnd_ = -1;
-  int writeEnd_ = -1;
+  testing::CapturedOutput output_;
   std::unique_ptr<TerminalDisplay> display_;
 };
 

@@ -3,11 +3,11 @@
 
 #include "platform/linux/terminal_rescue.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
+
+#include "platform/captured_output.hpp"
 
 namespace pelmora {
 namespace {
@@ -15,11 +15,8 @@ namespace {
 class RescueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    int ends[2];
-    ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
-    readEnd_ = ends[0];
-    writeEnd_ = ends[1];
-    rescue::keepOutput(writeEnd_);
+    ASSERT_GE(output_.fd(), 0);
+    rescue::keepOutput(output_.fd());
   }
   void TearDown() override {
     for (rescue::Slot slot :
@@ -27,21 +24,12 @@ class RescueTest : public ::testing::Test {
       rescue::dropUndo(slot);
     }
     rescue::keepOutput(-1);
-    ::close(readEnd_);
-    ::close(writeEnd_);
   }
   // The bytes sent since the last call.
-  std::string sent() {
-    std::string bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(readEnd_, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
-    return bytes;
-  }
+  std::string sent() { return output_.sent(); }
 
  private:
-  int readEnd_ = -1;
-  int writeEnd_ = -1;
+  testing::CapturedOutput output_;
 };
 
 TEST_F(RescueTest, TheContinueTakesBackInTheReverseOrderOfTheStop) {
