@@ -18,9 +18,9 @@ std::optional<Key> RedirectedInputSource::nextAfterRun() {
     run_ = streams_.bufferedInput();
     if (!run_.empty()) return Key::Char(static_cast<std::uint8_t>(run_[taken_++]));
     if (beforeReading_) beforeReading_();
-    if (const std::optional<std::uint8_t> byte = streams_.readInputByte()) {
-      return Key::Char(*byte);
-    }
+    // A read may bring nothing, when a key was pressed or a signal came
+    // first: then the keyboard is asked again.
+    streams_.readInput();
     if (streams_.inputEnded()) return std::nullopt;
   }
 }

@@ -119,14 +119,15 @@ class FakeStreams : public StandardStreams {
  public:
   bool inputIsConsole() const override { return inputConsole; }
   bool outputIsConsole() const override { return outputConsole; }
-  std::optional<std::uint8_t> readInputByte() override;
-  bool inputEnded() const override { return inputRead >= input.size(); }
+  // All of the input is there from the start: a read brings nothing more.
   std::string_view bufferedInput() const override {
     return std::string_view(input).substr(std::min(inputRead, input.size()));
   }
   void takeBufferedInput(std::size_t count) override {
     inputRead = std::min(inputRead + count, input.size());
   }
+  void readInput() override {}
+  bool inputEnded() const override { return inputRead >= input.size(); }
   void writeOutput(std::string_view bytes) override {
     output += bytes;
     writes.emplace_back(bytes);

@@ -22,7 +22,7 @@ class PosixStreams : public StandardStreams {
                std::function<bool()> endAsked = {});
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
-  std::optional<std::uint8_t> readInputByte() override;
+  void readInput() override;
   bool inputEnded() const override { return ended_ && next_ == filled_; }
   std::string_view bufferedInput() const override;
   void takeBufferedInput(std::size_t count) override;
@@ -39,7 +39,7 @@ class PosixStreams : public StandardStreams {
   bool outputGivenUp_ = false;
   bool inputIsConsole_;
   bool outputIsConsole_;
-  // Redirected input is taken a block at a time and handed out byte by byte.
+  // Redirected input is taken a block at a time.
   // Left unset: only what a read fills is looked at, and a start need not
   // write pages it may never use.
   std::array<std::uint8_t, 4096> buffer_;
