@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -103,12 +104,21 @@ class Harness : public KeySource {
   Harness(FakeDisplay& display, Screen& screen, bool echo, std::vector<Entry> keys)
       : display_(display), screen_(screen), echo_(echo), keys_(std::move(keys)) {}
 
-  std::optional<Key> next() override {
-    checkWaitingCursor();
-    if (at_ == keys_.size()) return std::nullopt;
-    return keys_[at_++].key;
+  // A key is there once it was waited for, or when it was typed ahead of
+  // the one before it.
+  std::span<const Key> available() override {
+    if (at_ == keys_.size() || !(waited_ || (at_ > 0 && keys_[at_].ahead))) return {};
+    return std::span<const Key>(&keys_[at_].key, 1);
   }
-  bool waiting() override { return at_ < keys_.size() && keys_[at_].ahead; }
+  void take(std::size_t count) override {
+    at_ += count;
+    if (count > 0) waited_ = false;
+  }
+  bool wait() override {
+    checkWaitingCursor();
+    waited_ = at_ < keys_.size();
+    return waited_;
+  }
 
   // The screen position of index `i` of the line, as the screen has moved.
   std::optional<std::pair<int, int>> positionOf(std::size_t i) const {
@@ -154,6 +164,7 @@ class Harness : public KeySource {
   bool echo_;
   std::vector<Entry> keys_;
   std::size_t at_ = 0;
+  bool waited_ = false;
   std::optional<Origin> origin_;
 };
 
