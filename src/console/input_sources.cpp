@@ -1,32 +1,33 @@
 #include "console/input_sources.hpp"
 
+#include <algorithm>
+
 namespace pelmora {
 
-// The run is made in place, over the keys of the run before: only what the
-// streams read ahead is looked at.
-void RedirectedInputSource::startRun() {
+void RedirectedInputSource::startPart() {
   taken_ = 0;
-  runIsTheBreak_ = false;
+  size_ = 0;
+  isTheBreak_ = false;
   // Keys typed at the keyboard are not the input; only the break is heard.
-  while (keyboard_.keyWaiting()) {
+  while (!runGoesOn_ && keyboard_.keyWaiting()) {
     const Key key = keyboard_.readKey();
     if (key == BreakKeystroke || key == Key::Char(3)) {
-      run_.assign(1, key);
-      runIsTheBreak_ = true;
+      keys_[0] = key;
+      size_ = 1;
+      isTheBreak_ = true;
       return;
     }
   }
   const std::string_view bytes = streams_.bufferedInput();
-  run_.resize(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    run_[i] = Key::Char(static_cast<std::uint8_t>(bytes[i]));
-  }
+  size_ = std::min(bytes.size(), keys_.size());
+  for (std::size_t i = 0; i < size_; ++i) keys_[i] = Key::Char(static_cast<std::uint8_t>(bytes[i]));
+  runGoesOn_ = bytes.size() > size_;
 }
 
 void RedirectedInputSource::take(std::size_t count) {
-  if (count > run_.size() - taken_) count = run_.size() - taken_;
+  count = std::min(count, size_ - taken_);
   taken_ += count;
-  if (!runIsTheBreak_) streams_.takeBufferedInput(count);
+  if (!isTheBreak_) streams_.takeBufferedInput(count);
 }
 
 // A read may come back with nothing when a key was pressed or a signal came

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
 #include <utility>
-#include <vector>
 
 #include "console/key_source.hpp"
 #include "platform/keyboard.hpp"
@@ -43,35 +43,39 @@ class KeyboardSource : public KeySource {
 // when a key is pressed, so that the break is read at once even while the
 // input sends nothing.
 //
-// What the streams have read ahead is handed out as one run: the keyboard
-// is asked for the break before each run, not before each byte, since the
-// run's bytes are all there already and carried out at once.
-// `beforeReading` is called each time what was read ahead is used up and
-// more must be read, which may wait.
+// What the streams have read ahead makes one run: the keyboard is asked for
+// the break before each run, not before each byte, since the run's bytes
+// are all there already and carried out at once. The run's keys are handed
+// out a part at a time, in room of the source's own: a block read needs no
+// memory of its size. `beforeReading` is called each time what was read
+// ahead is used up and more must be read, which may wait.
 class RedirectedInputSource : public KeySource {
  public:
   RedirectedInputSource(StandardStreams& streams, Keyboard& keyboard,
                         std::function<void()> beforeReading = {})
       : streams_(streams), keyboard_(keyboard), beforeReading_(std::move(beforeReading)) {}
   std::span<const Key> available() override {
-    if (taken_ == run_.size()) startRun();
-    return std::span<const Key>(run_).subspan(taken_);
+    if (taken_ == size_) startPart();
+    return std::span<const Key>(keys_).subspan(taken_, size_ - taken_);
   }
   void take(std::size_t count) override;
   bool wait() override;
   bool readAhead() const override { return true; }
 
  private:
-  // The break, when the keyboard has it, or else the keys of what the
-  // streams have read ahead.
-  void startRun();
+  // The next part: the break, when the keyboard has it before a run, or
+  // else the keys of the next bytes that the streams read ahead.
+  void startPart();
 
   StandardStreams& streams_;
   Keyboard& keyboard_;
   std::function<void()> beforeReading_;
-  std::vector<Key> run_;
+  std::array<Key, 256> keys_;
+  std::size_t size_ = 0;
   std::size_t taken_ = 0;
-  bool runIsTheBreak_ = false;
+  bool isTheBreak_ = false;
+  // Whether the streams hold more of the run than the last part took.
+  bool runGoesOn_ = false;
 };
 
 }  // namespace pelmora

@@ -56,10 +56,11 @@ std::optional<ReplyEnd> LineEditor::applyAvailable(std::span<const Key> keys) {
     std::size_t count = 0;
     ~Taken() { keys.take(count); }
   } taken{keys_};
+  const bool cursorAfterEach = cursorAfterEach_;
   for (const Key& key : keys) {
     ++taken.count;
     if (const std::optional<ReplyEnd> end = apply(classifyKey(key))) return end;
-    if (cursorAfterEach_) showWaitingCursor();
+    if (cursorAfterEach) showWaitingCursor();
   }
   return std::nullopt;
 }
