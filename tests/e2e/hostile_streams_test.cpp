@@ -45,6 +45,26 @@ TEST_F(ProgramTest, CtrlCWhileRedirectedInputIsSilentBreaksAtOnce) {
   EXPECT_EQ(screen().line(10), "What is your choice? *Break*");
 }
 
+// Nor is the break lost while redirected input never stops coming
+// (`yes x | pelmora > log`): the keyboard is asked between the blocks that
+// are read, however long the reply runs.
+TEST_F(ProgramTest, CtrlCWhileRedirectedInputNeverStopsBreaks) {
+  const std::string fifo = folder.file("yes.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  FILE* yes = ::popen(("exec yes x > '" + fifo + "'").c_str(), "r");
+  ASSERT_NE(yes, nullptr);
+  PtyOptions o = options();
+  o.stdinSource = StdinSource::File;
+  o.stdinFile = fifo;
+  o.stdoutFile = folder.path() / "log";
+  start(o);
+  session->pumpFor(500ms);
+  session->send("\x03");
+  expectCleanEnd(exitedWith(130));
+  ::pclose(yes);
+  EXPECT_TRUE(readFile(o.stdoutFile).ends_with("\a*Break*"));
+}
+
 // `yes x | pelmora > log`: a reply that never ends, every key past the
 // line's limit refused with a bell. The bells reach the log as they come,
 // and memory stays where it was.
