@@ -99,6 +99,25 @@ void checkComponents(std::string_view path) {
   }
 }
 
+// What a resolved name carries is what its text spells: the drive, then the
+// component after each separator. A name that began at the current
+// directory tells how many of its components are the directory's: never the
+// last one, which was typed or is empty.
+void checkCarriedParts(const ResolvedName& name, bool absolute) {
+  FUZZ_CHECK(name.drive == name.text[0]);
+  std::vector<std::string> spelled;
+  for (std::size_t i = 2; i < name.text.size(); ++i) {
+    if (isSeparator(name.text[i])) {
+      spelled.emplace_back();
+    } else {
+      spelled.back() += name.text[i];
+    }
+  }
+  FUZZ_CHECK(name.components == spelled);
+  FUZZ_CHECK(name.directoryComponents.has_value() == !absolute);
+  if (name.directoryComponents) FUZZ_CHECK(*name.directoryComponents < name.components.size());
+}
+
 void checkResolution(std::string_view typed, const DriveTable& drives) {
   ResolvedName name;
   try {
@@ -110,6 +129,7 @@ void checkResolution(std::string_view typed, const DriveTable& drives) {
   }
   if (name.device) {
     FUZZ_CHECK(name.text == typed && typed.size() >= 5 && typed[4] == ':');
+    FUZZ_CHECK(name.components.empty() && !name.directoryComponents);
     return;
   }
   const std::string& text = name.text;
@@ -124,6 +144,7 @@ void checkResolution(std::string_view typed, const DriveTable& drives) {
   // built from resolved parts can be held to the rules of one.
   const std::string_view path = typed.substr(typedDrive ? 2 : 0);
   const bool absolute = !path.empty() && isSeparator(path.front());
+  checkCarriedParts(name, absolute);
   const auto& directory = drives.drives.at(drive).currentDirectory;
   if (!absolute && !isResolvedDirectory(*directory, drive, drives)) return;
   checkComponents(std::string_view(text).substr(3));
@@ -174,7 +195,7 @@ void checkDosNamesFindTheirEntries(const std::set<std::string>& entries) {
   }
   OneFolder folder(names);
   for (const DosNamedEntry& entry : dosNamesOf({names.begin(), names.end()})) {
-    FUZZ_CHECK(findHostPath(entry.dosName, "/", folder) == "/" + entry.hostName);
+    FUZZ_CHECK(findHostPath({&entry.dosName, 1}, "/", folder) == "/" + entry.hostName);
   }
 }
 

@@ -88,7 +88,7 @@ void FileService::OpenForCheck(std::string_view name, int number) {
 void FileService::OpenForUpdate(std::string_view name, int number) {
   const OpenTarget target = prepareOpen(name, number);
   if (target.device) checkDeviceOpen(*target.device, true);
-  const OpenResult opened = openForUpdate(target.hostPath);
+  const OpenResult opened = openWithBestAccess(target.hostPath);
   holdAgainstOtherRuns(opened);
   addEntry(number, Mode::Update, opened, target);
 }
@@ -104,9 +104,10 @@ void FileService::holdAgainstOtherRuns(const OpenResult& opened) {
   fail(refusedAccess(locked, false));
 }
 
-// The existence check came just before; a file that is gone by now is not
-// made anew, as an empty file with one byte in it would be no map.
-OpenResult FileService::openForUpdate(const std::string& path) {
+// Opens with the most access the system grants. The existence check came
+// just before; a file that is gone by now is not made anew, as an empty
+// file with one byte in it would be no map.
+OpenResult FileService::openWithBestAccess(const std::string& path) {
   OpenResult opened = files_.open(path, Access::ReadWrite);
   if (opened.error == SysError::FileNotFound) fail(FailureKind::FileNotFound);
   if (accessDenied(opened.error)) {

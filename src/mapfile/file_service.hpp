@@ -57,7 +57,7 @@ class FileService {
 
   OpenTarget prepareOpen(std::string_view name, int number);
   void addEntry(int number, Mode mode, const OpenResult& opened, const OpenTarget& target);
-  OpenResult openForUpdate(const std::string& path);
+  OpenResult openWithBestAccess(const std::string& path);
   void holdAgainstOtherRuns(const OpenResult& opened);
   Entry& updateEntry(int number, std::int32_t position);
   std::int64_t writeOffset(const Entry& entry, std::int32_t position, std::size_t count) const;

@@ -12,19 +12,6 @@ namespace pelmora {
 
 namespace {
 
-std::vector<std::string_view> componentsOf(std::string_view path) {
-  std::vector<std::string_view> components;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || isSeparator(path[i])) {
-      // An empty component ("\\" or a separator at the end) names nothing.
-      if (i > start) components.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return components;
-}
-
 // The bytes of one character of a UTF-8 name: a lead byte and the
 // continuation bytes after it, so that a long name is split by characters.
 std::size_t characterLength(std::string_view name, std::size_t at) {
@@ -108,14 +95,15 @@ std::optional<std::string> foldedHostName(std::string_view name) {
   return folded;
 }
 
-std::string findHostPath(std::string_view resolvedPath, const std::string& root,
+std::string findHostPath(std::span<const std::string> components, const std::string& root,
                          FileSystem& files) {
   std::string path = root;
-  for (std::string_view component : componentsOf(resolvedPath)) {
-    path = joinedHostPath(path, hostComponent(path, component, files));
+  for (const std::string& component : components) {
+    // An empty component, where two separators meet, names nothing.
+    if (!component.empty()) path = joinedHostPath(path, hostComponent(path, component, files));
   }
   // A name that ends in a separator names a directory; the open refuses it.
-  if (!resolvedPath.empty() && isSeparator(resolvedPath.back()) && path != root) path += '/';
+  if (!components.empty() && components.back().empty() && path != root) path += '/';
   return path;
 }
 

@@ -45,13 +45,14 @@ std::optional<Device> deviceNamed(std::string_view typed) {
   return std::nullopt;
 }
 
-// Builds the resolved name left to right. The text always holds the drive,
-// then components that each follow a separator; `separators_` remembers
-// where those separators stand, so that "." and ".." can take components
-// back out.
+// Builds the resolved name left to right, as the drive and then one part
+// for each separator: the separator as typed and the component that follows
+// it, all but the last one ended. "." and ".." take parts back out, and the
+// length is kept as the text's would be, so that the limit counts what the
+// text will hold at each step.
 class NameBuilder {
  public:
-  explicit NameBuilder(char drive) : text_{drive, ':'} {}
+  explicit NameBuilder(char drive) : drive_(drive) {}
 
   // The current directory goes in as it is: it is a resolved name already.
   void insertDirectory(const std::string& directory) {
@@ -69,7 +70,7 @@ class NameBuilder {
 
   void take(char c) {
     if (isSeparator(c)) {
-      if (!separators_.empty() && endComponent()) return;
+      if (!parts_.empty() && endComponent()) return;
       appendSeparator(c);
     } else if (isRefused(c)) {
       badName();
@@ -80,15 +81,26 @@ class NameBuilder {
     }
   }
 
-  std::string finish() {
+  ResolvedName finish() {
     endComponent();
     if (pattern_) badName();
-    return std::move(text_);
+    ResolvedName name{std::nullopt, {drive_, ':'}, drive_, {}, directoryComponents_};
+    name.text.reserve(length_);
+    name.components.reserve(parts_.size());
+    for (Part& part : parts_) {
+      name.text += part.separator;
+      name.text += part.name;
+      name.components.push_back(std::move(part.name));
+    }
+    return name;
   }
 
-  std::optional<std::size_t> directoryComponents() const { return directoryComponents_; }
-
  private:
+  struct Part {
+    char separator;
+    std::string name;
+  };
+
   struct Component {
     std::size_t nameLength = 0;
     std::size_t extensionLength = 0;
@@ -97,14 +109,19 @@ class NameBuilder {
     bool otherCharacters = false;
   };
 
+  void grow() {
+    if (length_ == MaxResolvedNameLength) badName();
+    ++length_;
+  }
+
   void append(char c) {
-    if (text_.size() == MaxResolvedNameLength) badName();
-    text_ += c;
+    grow();
+    parts_.back().name += c;
   }
 
   void appendSeparator(char c) {
-    append(c);
-    separators_.push_back(text_.size() - 1);
+    grow();
+    parts_.push_back(Part{c, std::string()});
     component_ = Component{};
   }
 
@@ -142,21 +159,24 @@ class NameBuilder {
   bool endComponent() {
     if (component_.dots == 0) return false;
     if (component_.dots == 2) {
-      if (separators_.size() < 2) badName();  // ".." at the root
-      separators_.pop_back();
+      if (parts_.size() < 2) badName();  // ".." at the root
+      length_ -= 1 + parts_.back().name.size();
+      parts_.pop_back();
       if (directoryComponents_)
         directoryComponents_ = std::min(*directoryComponents_, components());
     }
-    text_.resize(separators_.back() + 1);
+    length_ -= parts_.back().name.size();
+    parts_.back().name.clear();
     component_ = Component{};
     return true;
   }
 
   // The components that end in a separator: all but the one being built.
-  std::size_t components() const { return separators_.size() - 1; }
+  std::size_t components() const { return parts_.size() - 1; }
 
-  std::string text_;
-  std::vector<std::size_t> separators_;
+  char drive_;
+  std::size_t length_ = 2;  // the drive and its colon
+  std::vector<Part> parts_;
   std::optional<std::size_t> directoryComponents_;
   Component component_;
   bool pattern_ = false;
@@ -165,7 +185,7 @@ class NameBuilder {
 }  // namespace
 
 ResolvedName resolveName(std::string_view typed, const DriveTable& drives) {
-  if (auto device = deviceNamed(typed)) return ResolvedName{device, std::string(typed), {}};
+  if (auto device = deviceNamed(typed)) return ResolvedName{device, std::string(typed), 0, {}, {}};
 
   char drive = drives.currentDrive;
   if (typed.size() >= 2 && typed[1] == ':') {
@@ -182,8 +202,7 @@ ResolvedName resolveName(std::string_view typed, const DriveTable& drives) {
     name.insertDirectory(*directory);
   }
   for (char c : typed) name.take(c);
-  std::string text = name.finish();
-  return ResolvedName{std::nullopt, std::move(text), name.directoryComponents()};
+  return name.finish();
 }
 
 }  // namespace pelmora

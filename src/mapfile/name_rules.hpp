@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ascii.hpp"
 
@@ -40,12 +41,18 @@ struct DriveTable {
   std::map<char, Drive> drives;
 };
 
-// A typed name resolved: a device, or the file's full name ("C:\MAPS\W.PUD").
+// A typed name resolved: a device, or a file's full name ("C:\MAPS\W.PUD"),
+// both as the text that is shown and as the parts that are walked.
 struct ResolvedName {
   std::optional<Device> device;
   std::string text;  // for a device, the name as typed
+  char drive = 0;    // upper case; none for a device
+  // What follows each separator after the drive, in DOS form: "MAPS",
+  // "W.PUD". Empty where two separators meet, and last where the name ends
+  // in one, as it does when it names a folder.
+  std::vector<std::string> components;
   // For a name that began at the current directory, how many of the
-  // directory's components are still in the text: ".." can take some back
+  // components in front are still the directory's: ".." can take some back
   // out. What follows them is what was typed.
   std::optional<std::size_t> directoryComponents;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,18 +17,37 @@ namespace pelmora {
 
 namespace {
 
-// The components of a host path below a drive's root ("/home/ann" under "/"
-// is "home", "ann"; "D:/Games" under "D:/" is "Games").
-std::vector<std::string> hostComponentsOf(const std::string& path, const std::string& root) {
-  std::vector<std::string> components;
-  std::size_t start = root.size();
-  while (start < path.size()) {
+// A drive of the host and its current folder split once into the host's
+// components below the drive's root ("/home/ann" under "/" is "home", "ann";
+// "D:/Games" under "D:/" is "Games"). The folder cannot be told when the
+// system gives no path under the drive's root.
+struct HostFolder {
+  char letter;
+  std::string root;
+  std::optional<std::vector<std::string>> components;
+};
+
+HostFolder hostFolderOf(const HostDrive& drive) {
+  HostFolder folder{drive.letter, drive.root, std::nullopt};
+  const std::string& path = drive.currentFolder;
+  if (drive.root.empty() || !path.starts_with(drive.root)) return folder;
+  folder.components.emplace();
+  for (std::size_t start = drive.root.size(); start < path.size();) {
     std::size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
-    if (end > start) components.push_back(path.substr(start, end - start));
+    if (end > start) folder.components->push_back(path.substr(start, end - start));
     start = end + 1;
   }
-  return components;
+  return folder;
+}
+
+// The folder of the host's drive with this letter; none where the host has
+// no such drive.
+std::optional<HostFolder> hostFolderOf(const HostDrives& host, char letter) {
+  const auto drive = std::find_if(host.drives.begin(), host.drives.end(),
+                                  [&](const HostDrive& d) { return d.letter == letter; });
+  if (drive == host.drives.end()) return std::nullopt;
+  return hostFolderOf(*drive);
 }
 
 // A folder's name where its parent may not be listed: upper-cased, in the
@@ -51,14 +72,12 @@ std::string dosNameIn(const std::string& parent, const std::string& name, FileSy
 }
 
 // A drive's current folder in DOS names: "/home/ann/Warcraft II" under the
-// root "/" is "HOME\ANN\WARCRA~1". It cannot be told when the system gives
-// no path under the drive's root.
-std::optional<std::string> dosDirectory(const HostDrive& drive, FileSystem& files) {
-  const std::string& host = drive.currentFolder;
-  if (drive.root.empty() || !host.starts_with(drive.root)) return std::nullopt;
+// root "/" is "HOME\ANN\WARCRA~1".
+std::optional<std::string> dosDirectory(const HostFolder& folder, FileSystem& files) {
+  if (!folder.components) return std::nullopt;
   std::string directory;
-  std::string parent = drive.root;
-  for (const std::string& component : hostComponentsOf(host, drive.root)) {
+  std::string parent = folder.root;
+  for (const std::string& component : *folder.components) {
     if (!directory.empty()) directory += '\\';
     directory += dosNameIn(parent, component, files);
     parent = joinedHostPath(parent, component);
@@ -81,37 +100,14 @@ char typedDrive(std::string_view typed, char current) {
 
 // The first `count` components of the drive's current folder: its real
 // ancestor, which is where ".." leads.
-std::string hostAncestor(const HostDrive& drive, std::size_t count) {
-  std::string ancestor = drive.root;
-  const std::vector<std::string> components = hostComponentsOf(drive.currentFolder, drive.root);
+std::string hostAncestor(const HostFolder& folder, std::size_t count) {
+  std::string ancestor = folder.root;
+  if (!folder.components) return ancestor;
+  const std::vector<std::string>& components = *folder.components;
   for (std::size_t i = 0; i < count && i < components.size(); ++i) {
     ancestor = joinedHostPath(ancestor, components[i]);
   }
   return ancestor;
-}
-
-// What follows the first `count` components of a resolved name that began
-// at the current directory ("C:\HOME\ANN\X.PUD" after 2 is "X.PUD").
-std::string_view afterComponents(std::string_view text, std::size_t count) {
-  std::string_view path = text.substr(3);  // "C:\"
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t separator = path.find_first_of("\\/");
-    path = separator == std::string_view::npos ? std::string_view() : path.substr(separator + 1);
-  }
-  return path;
-}
-
-// The drive table, with the current folder in DOS names of the drives that
-// `wanted` accepts; the others' are left untold.
-template <typename Wanted>
-DriveTable driveTableOf(const HostDrives& host, FileSystem& files, Wanted wanted) {
-  DriveTable table;
-  table.currentDrive = host.current;
-  for (const HostDrive& drive : host.drives) {
-    table.drives[drive.letter] =
-        Drive{wanted(drive.letter) ? dosDirectory(drive, files) : std::nullopt};
-  }
-  return table;
 }
 
 // A current folder as far as it is told without listing a parent: its DOS
@@ -126,11 +122,10 @@ struct DirectoryBounds {
 
 // Only the lengths of the shortest and longest forms count: resolution
 // takes the current folder as it is, and looks nothing up in it.
-std::optional<DirectoryBounds> directoryBounds(const HostDrive& drive) {
-  const std::string& host = drive.currentFolder;
-  if (drive.root.empty() || !host.starts_with(drive.root)) return std::nullopt;
+std::optional<DirectoryBounds> directoryBounds(const HostFolder& folder) {
+  if (!folder.components) return std::nullopt;
   DirectoryBounds bounds;
-  for (const std::string& component : hostComponentsOf(host, drive.root)) {
+  for (const std::string& component : *folder.components) {
     if (!bounds.likely.empty()) {
       for (std::string* form : {&bounds.likely, &bounds.shortest, &bounds.longest}) {
         *form += '\\';
@@ -178,34 +173,31 @@ bool resolves(std::string_view typed, const DriveTable& drives) {
 // where the folder at its longest still fits, or at its shortest does not,
 // the exact folder would do the same. Only near the longest name are the
 // parents listed.
-ResolvedName resolveInCurrentFolder(std::string_view typed, const HostDrives& host, char letter,
-                                    FileSystem& files) {
-  const auto drive = std::find_if(host.drives.begin(), host.drives.end(),
-                                  [&](const HostDrive& d) { return d.letter == letter; });
-  const std::optional<DirectoryBounds> bounds =
-      drive == host.drives.end() ? std::nullopt : directoryBounds(*drive);
+ResolvedName resolveInCurrentFolder(std::string_view typed, const HostDrives& host,
+                                    const HostFolder& folder, FileSystem& files) {
+  const char letter = folder.letter;
+  const std::optional<DirectoryBounds> bounds = directoryBounds(folder);
   if (!bounds) return resolveName(typed, tableWith(host, letter, std::nullopt));
   if (resolves(typed, tableWith(host, letter, bounds->longest)) ||
       !resolves(typed, tableWith(host, letter, bounds->shortest))) {
     return resolveName(typed, tableWith(host, letter, bounds->likely));
   }
-  return resolveName(typed, tableWith(host, letter, dosDirectory(*drive, files)));
+  return resolveName(typed, tableWith(host, letter, dosDirectory(folder, files)));
 }
 
-// The host path of a resolved name: a name that began at the drive's current
-// folder is looked up from the real one, never from the root down, so that
-// only what was typed is matched.
-OpenTarget targetOf(ResolvedName name, const HostDrives& host, char letter, FileSystem& files) {
+// The host path of a resolved name, walked component by component: a name
+// that began at the drive's current folder is looked up from the real one,
+// never from the root down, so that only what was typed is matched.
+OpenTarget targetOf(ResolvedName name, const std::optional<HostFolder>& folder, FileSystem& files) {
   if (name.device) return OpenTarget{name.device, std::move(name.text), std::string()};
   // resolveName refuses every drive that the host does not have.
-  const HostDrive& drive = *std::find_if(host.drives.begin(), host.drives.end(),
-                                         [&](const HostDrive& d) { return d.letter == letter; });
+  const std::span<const std::string> components(name.components);
   std::string path;
   if (name.directoryComponents) {
-    path = findHostPath(afterComponents(name.text, *name.directoryComponents),
-                        hostAncestor(drive, *name.directoryComponents), files);
+    const std::size_t kept = *name.directoryComponents;
+    path = findHostPath(components.subspan(kept), hostAncestor(*folder, kept), files);
   } else {
-    path = findHostPath(std::string_view(name.text).substr(2), drive.root, files);
+    path = findHostPath(components, folder->root, files);
   }
   return OpenTarget{std::nullopt, std::move(name.text), std::move(path)};
 }
@@ -213,22 +205,31 @@ OpenTarget targetOf(ResolvedName name, const HostDrives& host, char letter, File
 }  // namespace
 
 DriveTable hostDrives(FileSystem& files) {
-  return driveTableOf(files.drives(), files, [](char) { return true; });
+  const HostDrives host = files.drives();
+  DriveTable table;
+  table.currentDrive = host.current;
+  for (const HostDrive& drive : host.drives) {
+    table.drives[drive.letter] = Drive{dosDirectory(hostFolderOf(drive), files)};
+  }
+  return table;
 }
 
 OpenTarget resolveOpenTarget(std::string_view typed, FileSystem& files) {
   const HostDrives host = files.drives();
   const char letter = typedDrive(typed, host.current);
-  ResolvedName name = startsInCurrentDirectory(typed)
-                          ? resolveInCurrentFolder(typed, host, letter, files)
+  const std::optional<HostFolder> folder = hostFolderOf(host, letter);
+  ResolvedName name = folder && startsInCurrentDirectory(typed)
+                          ? resolveInCurrentFolder(typed, host, *folder, files)
                           : resolveName(typed, tableWith(host, letter, std::nullopt));
-  return targetOf(std::move(name), host, letter, files);
+  return targetOf(std::move(name), folder, files);
 }
 
 OpenTarget resolveOpenTargetIn(std::string_view typed, const DriveTable& drives,
                                FileSystem& files) {
   const HostDrives host = files.drives();
-  return targetOf(resolveName(typed, drives), host, typedDrive(typed, host.current), files);
+  ResolvedName name = resolveName(typed, drives);
+  const std::optional<HostFolder> folder = hostFolderOf(host, name.drive);
+  return targetOf(std::move(name), folder, files);
 }
 
 }  // namespace pelmora

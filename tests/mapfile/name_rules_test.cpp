@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,50 @@ TEST(NameRules, ResolveTypedNamesOrRefuseThem) {
   for (const RuleCase& rule : Rules) {
     EXPECT_EQ(outcomeOf(rule.typed), rule.expected) << "typed: " << rule.typed;
   }
+}
+
+// A resolved name carries what its text spells, so that whoever walks it
+// need not split the text again: the drive, each component after a
+// separator (empty where separators meet or end the name), and how many of
+// them are still the current directory's.
+TEST(NameRules, AResolvedNameCarriesItsComponents) {
+  struct Case {
+    std::string typed;
+    char drive;
+    std::vector<std::string> components;
+    std::optional<std::size_t> directoryComponents;
+  };
+  const std::vector<Case> cases = {
+      {"map.pud", 'C', {"GAMES", "WAR2", "MAP.PUD"}, 2},
+      {"a:b.pud", 'A', {"MAPS", "B.PUD"}, 1},
+      {"a:", 'A', {"MAPS", ""}, 1},
+      {"e:map.pud", 'E', {"MAP.PUD"}, 0},
+      {"e:", 'E', {""}, 0},
+      {"C:\\map.pud", 'C', {"MAP.PUD"}, std::nullopt},
+      {"\\", 'C', {""}, std::nullopt},
+      {"d:\\x.pud", 'D', {"X.PUD"}, std::nullopt},
+      {"/maps/w.pud", 'C', {"MAPS", "W.PUD"}, std::nullopt},
+      {"maps/sub\\w.pud", 'C', {"GAMES", "WAR2", "MAPS", "SUB", "W.PUD"}, 2},
+      {"maps\\.", 'C', {"GAMES", "WAR2", "MAPS", ""}, 2},
+      {"maps\\\\w.pud", 'C', {"GAMES", "WAR2", "MAPS", "", "W.PUD"}, 2},
+      {"maps\\\\..\\w.pud", 'C', {"GAMES", "WAR2", "MAPS", "W.PUD"}, 2},
+      {"..\\w.pud", 'C', {"GAMES", "W.PUD"}, 1},
+      {"..", 'C', {"GAMES", ""}, 1},
+      {"..\\..\\w.pud", 'C', {"W.PUD"}, 0},
+      {"..\\..\\games\\war2\\w.pud", 'C', {"GAMES", "WAR2", "W.PUD"}, 0},
+      {"x\\..\\..\\w.pud", 'C', {"GAMES", "W.PUD"}, 1},
+      {"\\" + repeated("x\\..\\", 30) + "w.pud", 'C', {"W.PUD"}, std::nullopt},
+      {"campaign maps\\abcdefghij", 'C', {"GAMES", "WAR2", "CAMPAIGN. MA", "ABCDEFGH.IJ"}, 2},
+  };
+  for (const Case& c : cases) {
+    const ResolvedName name = resolveName(c.typed, testDrives());
+    EXPECT_EQ(name.drive, c.drive) << c.typed;
+    EXPECT_EQ(name.components, c.components) << c.typed;
+    EXPECT_EQ(name.directoryComponents, c.directoryComponents) << c.typed;
+  }
+  const ResolvedName device = resolveName("lpt1:", testDrives());
+  EXPECT_TRUE(device.components.empty());
+  EXPECT_EQ(device.directoryComponents, std::nullopt);
 }
 
 TEST(NameRules, EveryRefusedCharacterFails) {

@@ -127,6 +127,38 @@ TEST(HostDrives, EveryDriveKeepsItsOwnCurrentFolder) {
             FailureKind::DeviceUnavailable);
 }
 
+// A name that ends at a folder leads there. A typed component that ends in
+// a separator keeps that end for the open to refuse; a name that stops at
+// the current folder or one of its ancestors leads to that real folder as
+// the system names it, and "." and ".." leave no end of their own. What
+// matches nothing keeps its resolved spelling.
+TEST(HostDrives, ANameThatEndsAtAFolderLeadsToIt) {
+  ManyDrives files;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"c:", "C:/Games/War2"},
+      {"c:.", "C:/Games/War2"},
+      {"c:.\\\\", "C:/Games/War2"},
+      {"c:..", "C:/Games"},
+      {"c:..\\", "C:/Games"},
+      {"c:..\\..", "C:/"},
+      {"c:..\\war2\\x.pud", "C:/Games/WAR2/X.PUD"},
+      {"c:maps\\", "C:/Games/War2/MAPS/"},
+      {"c:maps/.", "C:/Games/War2/MAPS/"},
+      {"c:maps\\\\", "C:/Games/War2/MAPS/"},
+      {"c:maps\\..", "C:/Games/War2"},
+      {"c:maps\\\\x", "C:/Games/War2/MAPS/X"},
+      {"c:\\", "C:/"},
+      {"c:\\games\\", "C:/GAMES/"},
+      {"c:\\games\\..", "C:/"},
+      {"d:", "D:/"},
+      {"map\\", "D:/MAP/"},
+  };
+  for (const auto& [typed, hostPath] : cases) {
+    EXPECT_EQ(resolveOpenTarget(typed, files).hostPath, hostPath) << typed;
+    EXPECT_EQ(resolveOpenTargetIn(typed, hostDrives(files), files).hostPath, hostPath) << typed;
+  }
+}
+
 // The working directory's DOS names count towards the longest name.
 TEST(HostDrives, TheDirectoryCountsInTheLongestName) {
   const std::string longName(60, 'x');
