@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -22,16 +21,14 @@
 #include "failure/run_time_failure.hpp"
 #include "fuzz_check.hpp"
 #include "support/fake_platform.hpp"
+#include "support/scripted_keys.hpp"
 
 namespace {
 
 using namespace pelmora;
 using testing::FakeDisplay;
 
-struct Entry {
-  Key key;
-  bool ahead;  // already waiting while the key before it is handled
-};
+using Entry = testing::ScriptedKeys::Entry;
 
 // Modifiers on one key in four, so that plain keys, which edit, stay common.
 std::uint8_t modifiersFrom(FuzzedDataProvider& input) {
@@ -99,25 +96,12 @@ bool typable(unsigned char c) {
   }
 }
 
-class Harness : public KeySource {
+// The keys, with the checks made at each wait for a key.
+class Harness : public testing::ScriptedKeys {
  public:
   Harness(FakeDisplay& display, Screen& screen, bool echo, std::vector<Entry> keys)
-      : display_(display), screen_(screen), echo_(echo), keys_(std::move(keys)) {}
-
-  // A key is there once it was waited for, or when it was typed ahead of
-  // the one before it.
-  std::span<const Key> available() override {
-    if (at_ == keys_.size() || !(waited_ || (at_ > 0 && keys_[at_].ahead))) return {};
-    return std::span<const Key>(&keys_[at_].key, 1);
-  }
-  void take(std::size_t count) override {
-    at_ += count;
-    if (count > 0) waited_ = false;
-  }
-  bool wait() override {
-    checkWaitingCursor();
-    waited_ = at_ < keys_.size();
-    return waited_;
+      : ScriptedKeys(std::move(keys)), display_(display), screen_(screen), echo_(echo) {
+    onWait = [this] { checkWaitingCursor(); };
   }
 
   // The screen position of index `i` of the line, as the screen has moved.
@@ -162,9 +146,6 @@ class Harness : public KeySource {
   FakeDisplay& display_;
   Screen& screen_;
   bool echo_;
-  std::vector<Entry> keys_;
-  std::size_t at_ = 0;
-  bool waited_ = false;
   std::optional<Origin> origin_;
 };
 

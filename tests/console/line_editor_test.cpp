@@ -8,11 +8,13 @@
 
 #include "failure/run_time_failure.hpp"
 #include "support/fake_platform.hpp"
+#include "support/scripted_keys.hpp"
 
 namespace pelmora {
 namespace {
 
 using testing::FakeDisplay;
+using testing::ScriptedKeys;
 
 Key C(std::uint8_t c, std::uint8_t mods = Mod::None) {
   return Key::Char(c, mods);
@@ -20,47 +22,6 @@ Key C(std::uint8_t c, std::uint8_t mods = Mod::None) {
 Key N(KeyCode code, std::uint8_t mods = Mod::None) {
   return Key::Named(code, mods);
 }
-
-// Keys one after another, each arriving once the one before was handled,
-// unless it is marked as typed ahead: then it was already waiting while the
-// one before it was handled.
-class ScriptedKeys : public KeySource {
- public:
-  struct Entry {
-    Key key;
-    bool ahead;
-  };
-  void add(Key key, bool ahead = false) { entries_.push_back({key, ahead}); }
-  // With `together`, the text arrives at once: every character after the
-  // first is typed ahead.
-  void add(std::string_view text, bool together = false) {
-    bool first = true;
-    for (char c : text) {
-      add(C(static_cast<std::uint8_t>(c)), together && !first);
-      first = false;
-    }
-  }
-  std::span<const Key> available() override {
-    if (at_ == entries_.size() || !(waited_ || (at_ > 0 && entries_[at_].ahead))) return {};
-    return std::span<const Key>(&entries_[at_].key, 1);
-  }
-  void take(std::size_t count) override {
-    at_ += count;
-    if (count > 0) waited_ = false;
-  }
-  bool wait() override {
-    if (onWait) onWait();
-    waited_ = at_ < entries_.size();
-    return waited_;
-  }
-
-  std::function<void()> onWait;
-
- private:
-  std::vector<Entry> entries_;
-  std::size_t at_ = 0;
-  bool waited_ = false;
-};
 
 class LineEditorTest : public ::testing::Test {
  protected:
