@@ -188,6 +188,66 @@ TEST_F(TerminalDisplayTest, RescueGivesBackTheCursorStyleOnlyOnceChanged) {
   display().restore();
 }
 
+// The Linux console ignores DECSCUSR: there each mode's shape goes by the
+// console's own cursor sequence, and the end gives back its configured
+// cursor; nothing of DECSCUSR reaches it.
+TEST_F(TerminalDisplayTest, TheLinuxConsoleGetsItsOwnCursorSequence) {
+  display().onLinuxConsole();
+  type(10, 1, "Choice? ");
+  const std::string overwrite = sent();
+  EXPECT_NE(overwrite.find("\x1b[?2c"), std::string::npos) << overwrite;
+  display().setCursorShape(CursorShape::Block);
+  display().flush();
+  EXPECT_EQ(sent(), "\x1b[?6c");
+  display().setCursorShape(CursorShape::Underline);
+  display().flush();
+  EXPECT_EQ(sent(), "\x1b[?2c");
+  display().restore();
+  const std::string end = sent();
+  EXPECT_EQ(end.substr(end.size() - 11), "\x1b[?0c\x1b[?25h") << end;
+  EXPECT_EQ((overwrite + end).find(" q"), std::string::npos) << overwrite << end;
+}
+
+// The console cannot be asked its colours: they are saved with the first
+// output (DECSC, before the program's own attribute) and given back at the
+// end (DECRC), which takes the cursor back to where it was saved, so the
+// cursor is then put below the program's output again. Drawing everything
+// again does not save the program's own colours over the user's.
+TEST_F(TerminalDisplayTest, TheLinuxConsoleGetsItsColoursBack) {
+  display().onLinuxConsole();
+  type(3, 1, "abc");
+  const std::string first = sent();
+  EXPECT_EQ(first.find("\0337"), first.find("\x1b[0;37;40m") - 2) << first;
+  display().redrawAll();
+  EXPECT_EQ(sent().find("\0337"), std::string::npos) << "saved once";
+  display().placeCursor(4, 1);
+  display().restore();
+  const std::string end = sent();
+  EXPECT_NE(end.find("\0338\x1b[4H"), std::string::npos) << end;
+  EXPECT_EQ(end.find("\x1b[0m"), std::string::npos) << end;
+}
+
+// A stop gives the console back its colours and cursor as the end does; the
+// continue saves the colours anew, since the shell may have changed them
+// meanwhile, before the program's own come back.
+TEST_F(TerminalDisplayTest, ALinuxConsoleStopGivesBackColoursAndCursor) {
+  display().onLinuxConsole();
+  type(1, 1, "a");
+  display().setCursorShape(CursorShape::Block);
+  display().flush();
+  sent();
+  rescue::restoreNow();
+  const std::string undo = sent();
+  EXPECT_NE(undo.find("\0338"), std::string::npos) << undo;
+  EXPECT_NE(undo.find("\x1b[?0c"), std::string::npos) << undo;
+  EXPECT_EQ(undo.find("\x1b[0m"), std::string::npos) << undo;
+  rescue::resumeNow();
+  const std::string redo = sent();
+  EXPECT_EQ(redo.find("\0337"), 0u) << redo;
+  EXPECT_NE(redo.find("\x1b[0;37;40m"), std::string::npos) << redo;
+  display().restore();
+}
+
 // A window of more cells than an int counts: what no screen can show is not
 // modelled.
 TEST(TerminalDisplaySize, ModelsNoMoreThanAScreenCanShow) {

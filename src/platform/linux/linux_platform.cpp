@@ -1,5 +1,6 @@
 #include "platform/linux/linux_platform.hpp"
 
+#include "platform/linux/linux_console.hpp"
 #include "platform/linux/terminal_size.hpp"
 
 namespace pelmora {
@@ -8,8 +9,10 @@ namespace {
 
 TerminalDisplay displayOn(const TerminalDevice& terminal, const SignalEvents& signals) {
   const TerminalSize size = terminalSize(terminal.displayFd());
-  return TerminalDisplay(terminal.displayFd(), size.width, size.height,
-                         [&signals] { return signals.endAsked(); });
+  TerminalDisplay display(terminal.displayFd(), size.width, size.height,
+                          [&signals] { return signals.endAsked(); });
+  if (isLinuxConsole(terminal.displayFd())) display.onLinuxConsole();
+  return display;
 }
 
 }  // namespace

@@ -24,6 +24,14 @@ constexpr std::string_view BlockCursor = "\x1b[2 q";       // DECSCUSR 2: steady
 // DECSCUSR 0: the terminal's configured style, for a terminal that does not
 // say which style it had.
 constexpr std::string_view DefaultCursor = "\x1b[0 q";
+// The Linux console ignores DECSCUSR; its own cursor sequence gives the
+// size, 0 its configured default. Nothing asks it what colours it shows,
+// but DECSC saves them with the cursor, and DECRC gives them back.
+constexpr std::string_view ConsoleUnderline = "\x1b[?2c";
+constexpr std::string_view ConsoleBlock = "\x1b[?6c";
+constexpr std::string_view ConsoleDefaultCursor = "\x1b[?0c";
+constexpr std::string_view SaveState = "\0337";     // DECSC: ESC 7
+constexpr std::string_view RestoreState = "\0338";  // DECRC: ESC 8
 constexpr char Bell = '\a';
 constexpr char Blank = ' ';
 
@@ -69,6 +77,10 @@ void TerminalDisplay::takeOver() {
   if (tookOver_) return;
   tookOver_ = true;
   typedInPlace_ = false;
+  if (linuxConsole_ && !stateSaved_) {
+    out_ += SaveState;
+    stateSaved_ = true;
+  }
   if (regionSet_) {
     out_ += scrollRegion();
     termLine_ = 0;
@@ -96,17 +108,27 @@ void TerminalDisplay::setScrollRegion() {
 void TerminalDisplay::keepRescue() {
   if (fd_ < 0) return;
   std::string undo = regionSet_ ? std::string(ResetRegion) : std::string();
-  undo += ResetAttributes;
+  undo += stateSaved_ ? RestoreState : ResetAttributes;
   if (shapeChanged_) undo += cursorStyleUndo();
   undo += ShowCursor;
-  const std::string redo = (regionSet_ ? scrollRegion() : std::string()) + std::string(GreyOnBlack);
+  // After a continue the console's colours are saved anew: the shell may
+  // have changed them meanwhile.
+  std::string redo = stateSaved_ ? std::string(SaveState) : std::string();
+  if (regionSet_) redo += scrollRegion();
+  redo += GreyOnBlack;
   rescue::keepOutput(fd_);
   rescue::keepUndo(rescue::Slot::Display, undo, redo);
 }
 
 std::string TerminalDisplay::cursorStyleUndo() const {
+  if (linuxConsole_) return std::string(ConsoleDefaultCursor);
   if (!foundStyle_) return std::string(DefaultCursor);
   return "\x1b[" + std::to_string(*foundStyle_) + " q";
+}
+
+std::string_view TerminalDisplay::shapeSequence(CursorShape shape) const {
+  if (shape == CursorShape::Block) return linuxConsole_ ? ConsoleBlock : BlockCursor;
+  return linuxConsole_ ? ConsoleUnderline : UnderlineCursor;
 }
 
 void TerminalDisplay::foundCursorStyle(int style) {
@@ -243,7 +265,7 @@ std::string TerminalDisplay::drawnBatch(bool hideIdleCursor) {
   if (visible) {
     moveTerminalCursor(cursorLine_, cursorColumn_);
     if (shape_ != termShape_) {
-      out_ += shape_ == CursorShape::Block ? BlockCursor : UnderlineCursor;
+      out_ += shapeSequence(shape_);
       termShape_ = shape_;
       if (!shapeChanged_) {
         shapeChanged_ = true;
@@ -277,15 +299,16 @@ std::string TerminalDisplay::drawnBatch(bool hideIdleCursor) {
 
 std::string TerminalDisplay::undoSequence() const {
   std::string undo;
-  if (regionSet_) {
-    // Resetting the region homes the cursor; put it back where our output
-    // left it, so the shell's prompt follows the program's last line.
-    undo += ResetRegion;
-    undo += ResetAttributes;
-    undo += cursorTo(cursorLine_, cursorColumn_);
-  } else if (tookOver_) {
+  if (regionSet_) undo += ResetRegion;
+  if (stateSaved_) {
+    undo += RestoreState;
+  } else if (regionSet_ || tookOver_) {
     undo += ResetAttributes;
   }
+  // Resetting the region homes the cursor, and DECRC takes it to where
+  // DECSC found it; put it back where our output left it, so the shell's
+  // prompt follows the program's last line.
+  if (regionSet_ || stateSaved_) undo += cursorTo(cursorLine_, cursorColumn_);
   if (shapeChanged_) undo += cursorStyleUndo();
   undo += ShowCursor;
   return undo;

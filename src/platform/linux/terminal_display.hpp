@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/display.hpp"
@@ -41,6 +42,10 @@ class TerminalDisplay : public Display {
   // The cursor style (as DECSCUSR numbers it) that the terminal had at
   // start-up: what the end puts back.
   void foundCursorStyle(int style);
+  // The terminal is a Linux virtual console: it has a cursor sequence of
+  // its own, and the colours it was found in are saved rather than asked.
+  // Told before the first output.
+  void onLinuxConsole() { linuxConsole_ = true; }
   // The bytes that put the terminal back as it was found, for the current
   // cursor position: what restore() sends.
   std::string undoSequence() const;
@@ -54,6 +59,7 @@ class TerminalDisplay : public Display {
   std::string scrollRegion() const;
   void keepRescue();
   std::string cursorStyleUndo() const;
+  std::string_view shapeSequence(CursorShape shape) const;
   void moveTerminalCursor(int line, int column);
   void emitCells(int line, int column, std::size_t count);
   char& cell(int line, int column);
@@ -75,6 +81,8 @@ class TerminalDisplay : public Display {
   // terminal's cursor stood.
   bool typedInPlace_ = true;
   bool shapeChanged_ = false;
+  bool linuxConsole_ = false;
+  bool stateSaved_ = false;  // the console's colours are saved (DECSC)
   std::optional<int> foundStyle_;
   // The terminal's cursor as our output left it; 0 when unknown (after a
   // write into the last column, terminals differ on where it stands).

@@ -116,7 +116,8 @@ bool TerminalKeyboard::drainDecoder(Nanos now) {
       continue;
     }
     pressed = true;
-    if (input->key->code != KeyCode::Modifier) queue_.push(*input->key);
+    if (input->key->code == KeyCode::Modifier) continue;
+    queue_.push(shiftState_ ? withHeldConsoleCtrl(*input->key, fd_) : *input->key);
   }
   return pressed;
 }
