@@ -21,16 +21,14 @@
 #include "failure/run_time_failure.hpp"
 #include "fuzz_check.hpp"
 #include "support/fake_platform.hpp"
+#include "support/scripted_keys.hpp"
 
 namespace {
 
 using namespace pelmora;
 using testing::FakeDisplay;
 
-struct Entry {
-  Key key;
-  bool ahead;  // already waiting while the key before it is handled
-};
+using Entry = testing::ScriptedKeys::Entry;
 
 // Modifiers on one key in four, so that plain keys, which edit, stay common.
 std::uint8_t modifiersFrom(FuzzedDataProvider& input) {
@@ -98,17 +96,13 @@ bool typable(unsigned char c) {
   }
 }
 
-class Harness : public KeySource {
+// The keys, with the checks made at each wait for a key.
+class Harness : public testing::ScriptedKeys {
  public:
   Harness(FakeDisplay& display, Screen& screen, bool echo, std::vector<Entry> keys)
-      : display_(display), screen_(screen), echo_(echo), keys_(std::move(keys)) {}
-
-  std::optional<Key> next() override {
-    checkWaitingCursor();
-    if (at_ == keys_.size()) return std::nullopt;
-    return keys_[at_++].key;
+      : ScriptedKeys(std::move(keys)), display_(display), screen_(screen), echo_(echo) {
+    onWait = [this] { checkWaitingCursor(); };
   }
-  bool waiting() override { return at_ < keys_.size() && keys_[at_].ahead; }
 
   // The screen position of index `i` of the line, as the screen has moved.
   std::optional<std::pair<int, int>> positionOf(std::size_t i) const {
@@ -152,8 +146,6 @@ class Harness : public KeySource {
   FakeDisplay& display_;
   Screen& screen_;
   bool echo_;
-  std::vector<Entry> keys_;
-  std::size_t at_ = 0;
   std::optional<Origin> origin_;
 };
 

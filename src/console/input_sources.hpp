@@ -1,9 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
-#include <string_view>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "console/key_source.hpp"
@@ -12,16 +13,28 @@
 
 namespace pelmora {
 
-// Keys as the keyboard queues them.
+// Keys as the keyboard queues them, handed out one at a time: what is
+// queued stays queued until the editor comes to it, since the break key
+// empties the queue of what was typed before it, and the next prompt reads
+// what this one leaves.
 class KeyboardSource : public KeySource {
  public:
   explicit KeyboardSource(Keyboard& keyboard) : keyboard_(keyboard) {}
-  std::optional<Key> next() override { return keyboard_.readKey(); }
-  bool waiting() override { return keyboard_.keyWaiting(); }
-  bool nextIsThere() override { return keyboard_.keyWaiting(); }
+  std::span<const Key> available() override {
+    if (!held_ && keyboard_.keyWaiting()) held_ = keyboard_.readKey();
+    return held_ ? std::span<const Key>(&*held_, 1) : std::span<const Key>();
+  }
+  void take(std::size_t count) override {
+    if (count > 0) held_.reset();
+  }
+  bool wait() override {
+    if (!held_) held_ = keyboard_.readKey();
+    return true;
+  }
 
  private:
   Keyboard& keyboard_;
+  std::optional<Key> held_;
 };
 
 // Standard input that is not the console: each byte is the key that types
@@ -30,40 +43,39 @@ class KeyboardSource : public KeySource {
 // when a key is pressed, so that the break is read at once even while the
 // input sends nothing.
 //
-// Bytes read ahead are taken a run at a time: the keyboard is asked for the
-// break before each run, not before each byte, since the run's bytes are all
-// there already and carried out at once. `beforeReading` is called each time
-// what was read ahead is used up and more must be read, which may wait.
+// What the streams have read ahead makes one run: the keyboard is asked for
+// the break before each run, not before each byte, since the run's bytes
+// are all there already and carried out at once. The run's keys are handed
+// out a part at a time, in room of the source's own: a block read needs no
+// memory of its size. `beforeReading` is called each time what was read
+// ahead is used up and more must be read, which may wait.
 class RedirectedInputSource : public KeySource {
  public:
   RedirectedInputSource(StandardStreams& streams, Keyboard& keyboard,
                         std::function<void()> beforeReading = {})
       : streams_(streams), keyboard_(keyboard), beforeReading_(std::move(beforeReading)) {}
-  ~RedirectedInputSource() override { giveBackRun(); }
-  RedirectedInputSource(const RedirectedInputSource&) = delete;
-  RedirectedInputSource& operator=(const RedirectedInputSource&) = delete;
-  std::optional<Key> next() override {
-    if (taken_ < run_.size()) return Key::Char(static_cast<std::uint8_t>(run_[taken_++]));
-    return nextAfterRun();
+  std::span<const Key> available() override {
+    if (taken_ == size_) startPart();
+    return std::span<const Key>(keys_).subspan(taken_, size_ - taken_);
   }
-  // Bytes are there as fast as they can be read, so a group fills up
-  // before it goes into the line.
-  bool waiting() override { return true; }
-  std::string_view typedAhead() const override { return run_.substr(taken_); }
-  void takeTypedAhead(std::size_t count) override {
-    taken_ += count < run_.size() - taken_ ? count : run_.size() - taken_;
-  }
+  void take(std::size_t count) override;
+  bool wait() override;
+  bool readAhead() const override { return true; }
 
  private:
-  // Takes from the stream what this run has used, and ends the run.
-  void giveBackRun();
-  std::optional<Key> nextAfterRun();
+  // The next part: the break, when the keyboard has it before a run, or
+  // else the keys of the next bytes that the streams read ahead.
+  void startPart();
 
   StandardStreams& streams_;
   Keyboard& keyboard_;
   std::function<void()> beforeReading_;
-  std::string_view run_;
+  std::array<Key, 256> keys_;
+  std::size_t size_ = 0;
   std::size_t taken_ = 0;
+  bool isTheBreak_ = false;
+  // Whether the streams hold more of the run than the last part took.
+  bool runGoesOn_ = false;
 };
 
 }  // namespace pelmora

@@ -100,7 +100,7 @@ KeyAction glyphAction(Key key) {
 
 }  // namespace
 
-KeyAction classifyKey(Key key) {
+KeyAction classifyOtherKey(const Key& key) {
   if (key.code == KeyCode::Character) return characterAction(key);
   if (key.code == KeyCode::Glyph) return glyphAction(key);
   return namedAction(key);

@@ -36,8 +36,6 @@ struct KeyAction {
   std::uint8_t character = 0;  // for EditAction::Type
 };
 
-KeyAction classifyKey(Key key);
-
 // The control characters, each with the editing action it stands for; the
 // ones that no action claims are characters of the reply.
 inline constexpr std::array<EditAction, 32> ControlActions = [] {
@@ -67,15 +65,27 @@ inline constexpr std::array<EditAction, 32> ControlActions = [] {
   return t;
 }();
 
-// What the plain key of a character does, without modifiers, as
-// classifyKey() tells it: what a byte of redirected input does. Defined
-// here, so that the loop over typed-ahead bytes makes no call for each.
+// What the plain key of a character does, without modifiers: what a byte
+// of redirected input does.
 inline KeyAction classifyByte(std::uint8_t c) {
   if (c < ControlActions.size()) {
     const EditAction a = ControlActions[c];
     return a == EditAction::Type ? KeyAction{a, c} : KeyAction{a, 0};
   }
   return KeyAction{EditAction::Type, c};
+}
+
+// What any other key does.
+KeyAction classifyOtherKey(const Key& key);
+
+// The plain keys of characters, nearly all of typing and all of redirected
+// input, are told here, so that a long run of typed-ahead input makes no
+// call for each key.
+inline KeyAction classifyKey(const Key& key) {
+  if (key.code == KeyCode::Character && key.modifiers == Mod::None) {
+    return classifyByte(key.character);
+  }
+  return classifyOtherKey(key);
 }
 
 }  // namespace pelmora

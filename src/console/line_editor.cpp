@@ -20,8 +20,16 @@ constexpr std::size_t TabWidth = 8;
 }  // namespace
 
 LineEditor::LineEditor(KeySource& keys, Screen& screen, bool echo, std::function<void()> beep)
-    : keys_(keys), screen_(screen), echo_(echo), beep_(std::move(beep)) {}
+    : keys_(keys),
+      screen_(screen),
+      echo_(echo),
+      beep_(std::move(beep)),
+      cursorAfterEach_(echo && keys.readAhead()) {}
 
+// Keys typed ahead are carried out one after the other and their changes
+// drawn together: the cursor shows when the editor waits. Keys read ahead
+// are never surely there, so when they are echoed the cursor shows before
+// each of them.
 EditedReply LineEditor::edit() {
   if (echo_) {
     // A prompt that filled its line leaves the reply to start on the next.
@@ -29,63 +37,64 @@ EditedReply LineEditor::edit() {
     origin_ = {screen_.line(), screen_.column()};
     originScrolls_ = screen_.scrolls();
   }
+  if (cursorAfterEach_) showWaitingCursor();
   for (;;) {
-    if (!echo_) {
-      if (const std::optional<ReplyEnd> end = applyTypedAhead()) return EditedReply{*end, line_};
-    }
-    // Keys typed ahead are carried out one after the other and their
-    // changes drawn together: the cursor shows when the editor waits.
-    if (!keys_.nextIsThere()) showWaitingCursor();
-    const std::optional<Key> key = keys_.next();
-    if (!key) {
-      moveCursor(line_.size());
-      throw RunTimeFailure(FailureKind::InputPastEnd);
-    }
-    if (const std::optional<ReplyEnd> end = apply(classifyKey(*key))) {
+    const std::span<const Key> keys = keys_.available();
+    if (keys.empty()) {
+      awaitKey();
+    } else if (const std::optional<ReplyEnd> end = applyAvailable(keys)) {
       if (echo_) screen_.present(CursorShape::Hidden);
       return EditedReply{*end, line_};
     }
   }
 }
 
-// Without echo nothing is drawn and nothing shows the cursor between keys,
-// so the bytes already read are carried out in one go, each exactly as the
-// key of its character; what is used is taken from the source even when a
-// key's action raises.
-std::optional<ReplyEnd> LineEditor::applyTypedAhead() {
-  const std::string_view bytes = keys_.typedAhead();
+// What is used is taken from the source even when a key's action raises.
+std::optional<ReplyEnd> LineEditor::applyAvailable(std::span<const Key> keys) {
   struct Taken {
     KeySource& keys;
     std::size_t count = 0;
-    ~Taken() { keys.takeTypedAhead(count); }
+    ~Taken() { keys.take(count); }
   } taken{keys_};
-  while (taken.count < bytes.size()) {
-    const KeyAction a = classifyByte(static_cast<std::uint8_t>(bytes[taken.count++]));
-    // The two keys of nearly all typing, done here as apply() does them.
-    if (a.action == EditAction::Type) {
-      addToGroup(a.character);
-    } else if (a.action == EditAction::Backspace) {
-      commitGroup();
-      if (!line_.empty()) backspace();  // on an empty line it does nothing
-    } else if (const std::optional<ReplyEnd> end = apply(a)) {
-      return end;
-    }
+  const bool cursorAfterEach = cursorAfterEach_;
+  for (const Key& key : keys) {
+    ++taken.count;
+    if (const std::optional<ReplyEnd> end = apply(classifyKey(key))) return end;
+    if (cursorAfterEach) showWaitingCursor();
   }
   return std::nullopt;
 }
 
+// No key is there: the characters waiting in the group go into the line
+// and the cursor shows. Keys read ahead keep their group, since more are
+// counted as coming with them, and had the cursor shown after the last.
+void LineEditor::awaitKey() {
+  if (!keys_.readAhead()) commitGroup();
+  if (!cursorAfterEach_) showWaitingCursor();
+  if (!keys_.wait()) {
+    moveCursor(line_.size());
+    throw RunTimeFailure(FailureKind::InputPastEnd);
+  }
+}
+
+// Typing and Backspace, nearly all of what is typed, are told apart first,
+// in few steps: a long run of them is carried out at the speed it is read.
 std::optional<ReplyEnd> LineEditor::apply(KeyAction a) {
   if (a.action == EditAction::Type) {
     addToGroup(a.character);
     return std::nullopt;
   }
-  if (a.action == EditAction::Ignore) {
-    if (!keys_.waiting()) commitGroup();
-    return std::nullopt;
-  }
+  // Not even the pending group notices a key the editor does not know.
+  if (a.action == EditAction::Ignore) return std::nullopt;
   commitGroup();
+  if (a.action != EditAction::Backspace) return applyEditingKey(a.action);
+  backspace();
+  return std::nullopt;
+}
+
+std::optional<ReplyEnd> LineEditor::applyEditingKey(EditAction action) {
   const std::size_t old = line_.size();
-  switch (a.action) {
+  switch (action) {
     case EditAction::Enter:
       return ReplyEnd::Enter;
     case EditAction::Break:
@@ -101,9 +110,6 @@ std::optional<ReplyEnd> LineEditor::apply(KeyAction a) {
     case EditAction::EraseToEnd:
       insert_ = false;
       erase(cursor_, line_.size() - cursor_);
-      break;
-    case EditAction::Backspace:
-      backspace();
       break;
     case EditAction::Delete:
       if (cursor_ < line_.size()) erase(cursor_, 1);
@@ -153,6 +159,7 @@ std::optional<ReplyEnd> LineEditor::apply(KeyAction a) {
       break;
     case EditAction::Silent:
     case EditAction::Type:
+    case EditAction::Backspace:
     case EditAction::Ignore:
       break;
   }
@@ -162,7 +169,6 @@ std::optional<ReplyEnd> LineEditor::apply(KeyAction a) {
 void LineEditor::addToGroup(std::uint8_t c) {
   if (pending_.size() == KeyGroupSize) commitGroup();
   pending_.push_back(static_cast<char>(c));
-  if (!keys_.waiting()) commitGroup();
 }
 
 void LineEditor::putInGroup() {
@@ -194,13 +200,11 @@ void LineEditor::typeTab() {
   putIn(std::string(TabWidth - cursor_ % TabWidth, ' '));
 }
 
+// At the start of the line it deletes the character under the cursor.
 void LineEditor::backspace() {
-  if (cursor_ > 0) {
-    --cursor_;
-    erase(cursor_, 1);
-  } else if (!line_.empty()) {
-    erase(0, 1);
-  }
+  if (line_.empty()) return;
+  if (cursor_ > 0) --cursor_;
+  erase(cursor_, 1);
 }
 
 void LineEditor::erase(std::size_t from, std::size_t count) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "console/key_actions.hpp"
@@ -14,7 +16,9 @@ namespace pelmora {
 inline constexpr std::size_t MaxReplyLength = 255;
 inline constexpr std::size_t KeyGroupSize = 16;
 
-enum class ReplyEnd { Enter, Break };
+// One byte, so that what each key's step gives back, an optional of it,
+// comes back in a register: a long run of keys is not slowed by it.
+enum class ReplyEnd : std::uint8_t { Enter, Break };
 
 struct EditedReply {
   ReplyEnd end;
@@ -38,11 +42,15 @@ class LineEditor {
     int column;
   };
 
-  // Carries out the keys that the source has read ahead; says how the reply
-  // ended, if it did.
-  std::optional<ReplyEnd> applyTypedAhead();
+  // Carries out the keys there now, taking from the source those it used;
+  // says how the reply ended, if it did.
+  std::optional<ReplyEnd> applyAvailable(std::span<const Key> keys);
+  // Waits for the next key; raises a RunTimeFailure when the input ends.
+  void awaitKey();
   // Carries out one key; says how the reply ended, if it did.
   std::optional<ReplyEnd> apply(KeyAction action);
+  // The same for a key that neither types nor is Backspace, nor unknown.
+  std::optional<ReplyEnd> applyEditingKey(EditAction action);
   void addToGroup(std::uint8_t c);
   // Called for every key that is no character, so kept inline and cheap.
   void commitGroup() {
@@ -66,6 +74,9 @@ class LineEditor {
   Screen& screen_;
   bool echo_;
   std::function<void()> beep_;
+  // Keys read ahead, when echoed, have the cursor shown after each one
+  // rather than when the editor waits.
+  bool cursorAfterEach_;
 
   std::string line_;
   std::size_t cursor_ = 0;

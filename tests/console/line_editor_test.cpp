@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "failure/run_time_failure.hpp"
 #include "support/fake_platform.hpp"
+#include "support/scripted_keys.hpp"
 
 namespace pelmora {
 namespace {
 
 using testing::FakeDisplay;
+using testing::ScriptedKeys;
 
 Key C(std::uint8_t c, std::uint8_t mods = Mod::None) {
   return Key::Char(c, mods);
@@ -18,39 +22,6 @@ Key C(std::uint8_t c, std::uint8_t mods = Mod::None) {
 Key N(KeyCode code, std::uint8_t mods = Mod::None) {
   return Key::Named(code, mods);
 }
-
-// Keys one after another, each arriving once the one before was handled,
-// unless it is marked as typed ahead: then it was already waiting while the
-// one before it was handled.
-class ScriptedKeys : public KeySource {
- public:
-  struct Entry {
-    Key key;
-    bool ahead;
-  };
-  void add(Key key, bool ahead = false) { entries_.push_back({key, ahead}); }
-  // With `together`, the text arrives at once: every character after the
-  // first is typed ahead.
-  void add(std::string_view text, bool together = false) {
-    bool first = true;
-    for (char c : text) {
-      add(C(static_cast<std::uint8_t>(c)), together && !first);
-      first = false;
-    }
-  }
-  std::optional<Key> next() override {
-    if (onWait) onWait();
-    if (at_ == entries_.size()) return std::nullopt;
-    return entries_[at_++].key;
-  }
-  bool waiting() override { return at_ < entries_.size() && entries_[at_].ahead; }
-
-  std::function<void()> onWait;
-
- private:
-  std::vector<Entry> entries_;
-  std::size_t at_ = 0;
-};
 
 class LineEditorTest : public ::testing::Test {
  protected:
@@ -388,29 +359,37 @@ TEST_F(LineEditorTest, WithoutEchoTheScreenStaysAsItWas) {
   EXPECT_EQ(screen.column(), 9);
 }
 
-// Redirected input edited blind: bytes read ahead, the first through next()
-// and, when `offered`, the rest of them as one run that the editor may take.
+// Redirected input edited blind: bytes read ahead, each waited for on its
+// own or, when `offered`, all of them there at once as one run.
 class ReadAheadBytes : public KeySource {
  public:
-  ReadAheadBytes(std::string bytes, bool offered) : bytes_(std::move(bytes)), offered_(offered) {}
-  std::optional<Key> next() override {
-    ++nextCalls;
-    if (at_ == bytes_.size()) return std::nullopt;
-    return Key::Char(static_cast<std::uint8_t>(bytes_[at_++]));
+  ReadAheadBytes(const std::string& bytes, bool offered) : offered_(offered) {
+    for (char c : bytes) keys_.push_back(Key::Char(static_cast<std::uint8_t>(c)));
   }
-  bool waiting() override { return true; }
-  std::string_view typedAhead() const override {
-    return offered_ ? std::string_view(bytes_).substr(at_) : std::string_view();
+  std::span<const Key> available() override {
+    ++calls;
+    const std::span<const Key> left = std::span<const Key>(keys_).subspan(at_);
+    return offered_ ? left : left.first(std::min<std::size_t>(waited_, left.size()));
   }
-  void takeTypedAhead(std::size_t count) override { at_ += count; }
-  std::size_t left() const { return bytes_.size() - at_; }
+  void take(std::size_t count) override {
+    at_ += count;
+    waited_ = 0;
+  }
+  bool wait() override {
+    ++calls;
+    waited_ = 1;
+    return at_ < keys_.size();
+  }
+  bool readAhead() const override { return true; }
+  std::size_t left() const { return keys_.size() - at_; }
 
-  int nextCalls = 0;
+  int calls = 0;
 
  private:
-  std::string bytes_;
+  std::vector<Key> keys_;
   bool offered_;
   std::size_t at_ = 0;
+  std::size_t waited_ = 0;
 };
 
 struct BlindRun {
@@ -419,7 +398,7 @@ struct BlindRun {
   int beeps = 0;
   std::string screenLine25;
   std::size_t left = 0;
-  int nextCalls = 0;
+  int calls = 0;
 };
 
 BlindRun editBlind(const std::string& bytes, bool offered) {
@@ -435,7 +414,7 @@ BlindRun editBlind(const std::string& bytes, bool offered) {
   }
   run.screenLine25 = display.line(25);
   run.left = keys.left();
-  run.nextCalls = keys.nextCalls;
+  run.calls = keys.calls;
   return run;
 }
 
@@ -481,7 +460,7 @@ TEST(BlindRunOfBytes, IsTakenWithoutACallForEachByte) {
   ASSERT_TRUE(run.reply.has_value());
   EXPECT_EQ(run.reply->line, "MAP.PUD");
   EXPECT_EQ(run.left, 4u);
-  EXPECT_LE(run.nextCalls, 2);
+  EXPECT_LE(run.calls, 2);
 }
 
 // On a screen too small for the reply, its first cells scroll away: the

@@ -51,6 +51,22 @@ TEST_F(ReadReply, BackspaceDeletesLeftAndAtIndexZeroTheFirstCharacter) {
   EXPECT_EQ(fake.display.bells(), 0);
 }
 
+// Keys typed ahead are carried out one after the other and drawn together;
+// typed one at a time, each is shown as it comes.
+TEST_F(ReadReply, KeysTypedAheadAreDrawnTogether) {
+  fake.keyboard.type("abcdef\r");
+  const int beforeTogether = fake.display.flushes();
+  EXPECT_EQ(reply(), "abcdef");
+  const int together = fake.display.flushes() - beforeTogether;
+  typeSlowly("abcdef\r");
+  const int beforeOneByOne = fake.display.flushes();
+  EXPECT_EQ(reply(), "abcdef");
+  const int oneByOne = fake.display.flushes() - beforeOneByOne;
+  EXPECT_LE(together, 2);
+  EXPECT_GE(oneByOne, 7);
+  EXPECT_EQ(fake.display.text(), "abcdef\nabcdef");
+}
+
 TEST_F(ReadReply, The256thCharacterIsRefusedWithABeep) {
   typeSlowly(std::string(256, 'a') + "\r");
   EXPECT_EQ(reply(), std::string(255, 'a'));

@@ -176,6 +176,17 @@ TEST_F(RedirectedInput, ABreakOnTheKeyboardComesBeforeTheBytesReadAhead) {
   EXPECT_EQ(fake.streams.output, "choice? *Break*");
 }
 
+// A pipe brings its bytes in pieces. A group of characters goes into the
+// line whole however the pieces fall: here a group of 16 that would pass
+// the limit is dropped whole, though its first 8 came with the read before.
+TEST_F(RedirectedInput, AGroupSplitBetweenTwoReadsIsStillOneGroup) {
+  fake.streams.readSize = 248;
+  const std::string line(240, 'a');
+  EXPECT_EQ(replyFrom(line + "bcdefghijklmnopq\r"), line);
+  console.pause(1);
+  EXPECT_EQ(fake.streams.output, "? \a" + line + "\r\n");
+}
+
 TEST_F(RedirectedInput, EachReplyTakesExactlyItsBytes) {
   fake.streams.input = "1\r22\r\r333\r";
   EXPECT_EQ(reply(), "1");
@@ -184,6 +195,23 @@ TEST_F(RedirectedInput, EachReplyTakesExactlyItsBytes) {
   EXPECT_EQ(reply(), "");
   EXPECT_EQ(reply(), "333");
   EXPECT_TRUE(fake.streams.inputEnded());
+}
+
+// Standard input redirected, with the console still there as the display.
+class EchoedRedirectedInput : public testing::ConsoleTest {
+ protected:
+  EchoedRedirectedInput() : ConsoleTest(80, 25, {.input = true}) {}
+};
+
+// Redirected input cannot tell a pipe that is slow to come from one that
+// is full: echoed, each key is shown before the next is carried out, even
+// when they were all read together.
+TEST_F(EchoedRedirectedInput, EachKeyIsShownBeforeTheNext) {
+  fake.streams.input = "abcdef\r";
+  const int before = fake.display.flushes();
+  EXPECT_EQ(reply(), "abcdef");
+  EXPECT_GE(fake.display.flushes() - before, 7);
+  EXPECT_EQ(fake.display.line(1), "abcdef");
 }
 
 }  // namespace

@@ -31,6 +31,19 @@ long residentKilobytes(pid_t pid) {
   return -1;
 }
 
+// `yes x | pelmora > log`, with `yes` writing into a FIFO in `folder` that
+// the program reads as its standard input: input that never stops coming.
+// `yes` is to be closed once the program has ended.
+void feedYes(testing::TempFolder& folder, PtyOptions& o, FILE*& yes) {
+  const std::string fifo = folder.file("yes.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  yes = ::popen(("exec yes x > '" + fifo + "'").c_str(), "r");
+  ASSERT_NE(yes, nullptr);
+  o.stdinSource = StdinSource::File;
+  o.stdinFile = fifo;
+  o.stdoutFile = folder.path() / "log";
+}
+
 // Ctrl-C on the keyboard is the break even while redirected input sends
 // nothing at all (`sleep 30 | pelmora`): it ends the program at once.
 TEST_F(ProgramTest, CtrlCWhileRedirectedInputIsSilentBreaksAtOnce) {
@@ -63,14 +76,9 @@ TEST_F(ProgramTest, InterruptWhileRedirectedInputIsSilentBreaksAtOnce) {
 // line's limit refused with a bell. The bells reach the log as they come,
 // and memory stays where it was.
 TEST_F(ProgramTest, EndlessRefusedInputKeepsMemoryFlat) {
-  const std::string fifo = folder.file("yes.fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  FILE* yes = ::popen(("exec yes x > '" + fifo + "'").c_str(), "r");
-  ASSERT_NE(yes, nullptr);
   PtyOptions o = options();
-  o.stdinSource = StdinSource::File;
-  o.stdinFile = fifo;
-  o.stdoutFile = folder.path() / "log";
+  FILE* yes = nullptr;
+  ASSERT_NO_FATAL_FAILURE(feedYes(folder, o, yes));
   start(o);
   session->pumpFor(1s);
   const long early = residentKilobytes(session->pid());
@@ -84,6 +92,21 @@ TEST_F(ProgramTest, EndlessRefusedInputKeepsMemoryFlat) {
   ASSERT_GT(early, 0);
   EXPECT_LE(late - early, 256) << "from " << early << " kB to " << late << " kB";
   EXPECT_GT(logLate, logEarly) << "the bells were held back";
+}
+
+// Ctrl-C is the break, too, while redirected input never stops coming:
+// the keyboard is asked between the blocks that are read, however long
+// the reply runs.
+TEST_F(ProgramTest, CtrlCWhileRedirectedInputNeverStopsBreaks) {
+  PtyOptions o = options();
+  FILE* yes = nullptr;
+  ASSERT_NO_FATAL_FAILURE(feedYes(folder, o, yes));
+  start(o);
+  session->pumpFor(500ms);
+  session->send("\x03");
+  expectCleanEnd(exitedWith(130));
+  ::pclose(yes);
+  EXPECT_TRUE(readFile(o.stdoutFile).ends_with("\a*Break*"));
 }
 
 // `yes 1,2 | pelmora | sleep 1000`: every reply is refused ("Redo from

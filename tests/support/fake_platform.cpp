@@ -111,9 +111,4 @@ bool FakeKeyboard::waitFor(std::optional<Nanos> deadline) {
   return false;
 }
 
-std::optional<std::uint8_t> FakeStreams::readInputByte() {
-  if (inputRead >= input.size()) return std::nullopt;
-  return static_cast<std::uint8_t>(input[inputRead++]);
-}
-
 }  // namespace pelmora::testing

@@ -47,6 +47,7 @@ class FakeDisplay : public Display {
   int cursorColumn() const { return cursorColumn_; }
   CursorShape shape() const { return shape_; }
   int bells() const { return bells_; }
+  int flushes() const { return flushes_; }
   bool restored() const { return restored_; }
   // Fills every cell, to show that a clear blanks what was there.
   void fill(char c);
@@ -119,14 +120,19 @@ class FakeStreams : public StandardStreams {
  public:
   bool inputIsConsole() const override { return inputConsole; }
   bool outputIsConsole() const override { return outputConsole; }
-  std::optional<std::uint8_t> readInputByte() override;
-  bool inputEnded() const override { return inputRead >= input.size(); }
+  // All of the input is there from the start, unless `readSize` is set:
+  // then it comes as a pipe brings it, each read that many bytes more.
   std::string_view bufferedInput() const override {
-    return std::string_view(input).substr(std::min(inputRead, input.size()));
+    const std::size_t end = readSize == 0 ? input.size() : std::min(readEnd, input.size());
+    return std::string_view(input).substr(0, end).substr(std::min(inputRead, end));
   }
   void takeBufferedInput(std::size_t count) override {
     inputRead = std::min(inputRead + count, input.size());
   }
+  void readInput() override {
+    if (readSize != 0 && bufferedInput().empty()) readEnd = inputRead + readSize;
+  }
+  bool inputEnded() const override { return inputRead >= input.size(); }
   void writeOutput(std::string_view bytes) override {
     output += bytes;
     writes.emplace_back(bytes);
@@ -136,6 +142,8 @@ class FakeStreams : public StandardStreams {
   bool outputConsole = true;
   std::string input;
   std::size_t inputRead = 0;
+  std::size_t readSize = 0;
+  std::size_t readEnd = 0;
   std::string output;
   std::vector<std::string> writes;  // each writeOutput, as it came
 };

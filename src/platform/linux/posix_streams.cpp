@@ -24,20 +24,16 @@ bool PosixStreams::awaitInput() {
   return woken.input || woken.stalled;
 }
 
-std::optional<std::uint8_t> PosixStreams::readInputByte() {
-  if (next_ < filled_) return buffer_[next_++];
-  if (!ended_) {
-    if (!awaitInput()) return std::nullopt;
-    const ssize_t n = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
-    if (n > 0) {
-      next_ = 0;
-      filled_ = static_cast<std::size_t>(n);
-    } else if (n == 0 || errno != EINTR) {
-      ended_ = true;
-    }
+void PosixStreams::readInput() {
+  if (next_ < filled_ || ended_) return;
+  if (!awaitInput()) return;
+  const ssize_t n = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
+  if (n > 0) {
+    next_ = 0;
+    filled_ = static_cast<std::size_t>(n);
+  } else if (n == 0 || errno != EINTR) {
+    ended_ = true;
   }
-  if (next_ == filled_) return std::nullopt;
-  return buffer_[next_++];
 }
 
 std::string_view PosixStreams::bufferedInput() const {

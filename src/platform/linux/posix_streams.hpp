@@ -20,7 +20,7 @@ class PosixStreams : public StandardStreams {
   explicit PosixStreams(TerminalSession& session);
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
-  std::optional<std::uint8_t> readInputByte() override;
+  void readInput() override;
   bool inputEnded() const override { return ended_ && next_ == filled_; }
   std::string_view bufferedInput() const override;
   void takeBufferedInput(std::size_t count) override;
@@ -34,7 +34,7 @@ class PosixStreams : public StandardStreams {
   bool outputGivenUp_ = false;
   bool inputIsConsole_;
   bool outputIsConsole_;
-  // Redirected input is taken a block at a time and handed out byte by byte.
+  // Redirected input is taken a block at a time.
   // Left unset: only what a read fills is looked at, and a start need not
   // write pages it may never use.
   std::array<std::uint8_t, 4096> buffer_;

@@ -42,22 +42,27 @@ bool WindowsStreams::awaitInput() {
 
 // A pipe whose writer has gone, a handle that is missing or refuses to be
 // read: each is the end of the input.
-std::optional<std::uint8_t> WindowsStreams::readInputByte() {
-  if (next_ == filled_ && !ended_) {
-    if (!awaitInput()) return std::nullopt;
-    DWORD got = 0;
-    const bool read =
-        input_ != nullptr && input_ != INVALID_HANDLE_VALUE &&
-        ReadFile(input_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &got, nullptr);
-    if (read && got > 0) {
-      next_ = 0;
-      filled_ = got;
-    } else {
-      ended_ = true;
-    }
+void WindowsStreams::readInput() {
+  if (next_ < filled_ || ended_) return;
+  if (!awaitInput()) return;
+  DWORD got = 0;
+  const bool read =
+      input_ != nullptr && input_ != INVALID_HANDLE_VALUE &&
+      ReadFile(input_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &got, nullptr);
+  if (read && got > 0) {
+    next_ = 0;
+    filled_ = got;
+  } else {
+    ended_ = true;
   }
-  if (next_ == filled_) return std::nullopt;
-  return buffer_[next_++];
+}
+
+std::string_view WindowsStreams::bufferedInput() const {
+  return std::string_view(reinterpret_cast<const char*>(buffer_.data()) + next_, filled_ - next_);
+}
+
+void WindowsStreams::takeBufferedInput(std::size_t count) {
+  next_ += std::min(count, filled_ - next_);
 }
 
 void WindowsStreams::writeOutput(std::string_view bytes) {

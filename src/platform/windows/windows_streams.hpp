@@ -19,7 +19,9 @@ class WindowsStreams : public StandardStreams {
   explicit WindowsStreams(HANDLE interrupt = nullptr);
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
-  std::optional<std::uint8_t> readInputByte() override;
+  std::string_view bufferedInput() const override;
+  void takeBufferedInput(std::size_t count) override;
+  void readInput() override;
   bool inputEnded() const override { return ended_ && next_ == filled_; }
   void writeOutput(std::string_view bytes) override;
 
@@ -36,7 +38,7 @@ class WindowsStreams : public StandardStreams {
   bool inputIsPipe_;
   bool inputIsConsole_;
   bool outputIsConsole_;
-  // Redirected input is taken a block at a time and handed out byte by byte.
+  // Redirected input is taken a block at a time.
   std::array<std::uint8_t, 4096> buffer_{};
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
