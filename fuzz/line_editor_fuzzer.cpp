@@ -40,12 +40,12 @@ Key keyFrom(FuzzedDataProvider& input) {
   const int kind = input.ConsumeIntegralInRange(0, 9);
   if (kind < 6) {
     const auto c = input.ConsumeIntegral<std::uint8_t>();
-    return Key::Char(c, modifiersFrom(input));
+    return Key::charKey(c, modifiersFrom(input));
   }
   if (kind < 9) {
     const auto code =
         static_cast<KeyCode>(input.ConsumeIntegralInRange(1, static_cast<int>(KeyCode::Unknown)));
-    return Key::Named(code, modifiersFrom(input));
+    return Key::namedKey(code, modifiersFrom(input));
   }
   // Any combination at all, even ones no keyboard reports.
   Key key;
@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       glyphs[e.key.character] = true;
     }
   }
-  if (enterAtTheEnd) keys.push_back({Key::Char('\r'), false});
+  if (enterAtTheEnd) keys.push_back({Key::charKey('\r'), false});
 
   FakeDisplay display(width, height);
   Screen screen(display);

@@ -11,7 +11,7 @@ void RedirectedInputSource::startPart() {
   // Keys typed at the keyboard are not the input; only the break is heard.
   while (!runGoesOn_ && keyboard_.keyWaiting()) {
     const Key key = keyboard_.readKey();
-    if (key == BreakKeystroke || key == Key::Char(3)) {
+    if (key == BreakKeystroke || key == Key::charKey(3)) {
       keys_[0] = key;
       size_ = 1;
       isTheBreak_ = true;
@@ -20,7 +20,8 @@ void RedirectedInputSource::startPart() {
   }
   const std::string_view bytes = streams_.bufferedInput();
   size_ = std::min(bytes.size(), keys_.size());
-  for (std::size_t i = 0; i < size_; ++i) keys_[i] = Key::Char(static_cast<std::uint8_t>(bytes[i]));
+  for (std::size_t i = 0; i < size_; ++i)
+    keys_[i] = Key::charKey(static_cast<std::uint8_t>(bytes[i]));
   runGoesOn_ = bytes.size() > size_;
 }
 

@@ -59,13 +59,13 @@ struct Key {
   std::uint8_t character = 0;  // for KeyCode::Character
   std::uint8_t modifiers = Mod::None;
 
-  static constexpr Key Char(std::uint8_t c, std::uint8_t mods = Mod::None) {
+  static constexpr Key charKey(std::uint8_t c, std::uint8_t mods = Mod::None) {
     return Key{KeyCode::Character, c, mods};
   }
-  static constexpr Key Glyph(std::uint8_t c, std::uint8_t mods = Mod::None) {
+  static constexpr Key glyphKey(std::uint8_t c, std::uint8_t mods = Mod::None) {
     return Key{KeyCode::Glyph, c, mods};
   }
-  static constexpr Key Named(KeyCode code, std::uint8_t mods = Mod::None) {
+  static constexpr Key namedKey(KeyCode code, std::uint8_t mods = Mod::None) {
     return Key{code, 0, mods};
   }
   friend constexpr bool operator==(const Key&, const Key&) = default;
@@ -73,6 +73,6 @@ struct Key {
 
 // The keystroke that the break key (Ctrl-Break, or an interrupt from outside)
 // leaves in the queue; a prompt reads it as Ctrl-C.
-inline constexpr Key BreakKeystroke = Key::Named(KeyCode::Break, Mod::Ctrl);
+inline constexpr Key BreakKeystroke = Key::namedKey(KeyCode::Break, Mod::Ctrl);
 
 }  // namespace pelmora

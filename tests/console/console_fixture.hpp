@@ -25,7 +25,7 @@ class ConsoleTest : public ::testing::Test {
   // Presses Ctrl-C-free keys one at a time: each arrives after the last was
   // handled, the way a person types.
   void typeSlowly(std::string_view text) {
-    for (char c : text) fake.keyboard.press(Key::Char(static_cast<std::uint8_t>(c)), ++tick_);
+    for (char c : text) fake.keyboard.press(Key::charKey(static_cast<std::uint8_t>(c)), ++tick_);
   }
   void pressSlowly(Key key) { fake.keyboard.press(key, ++tick_); }
 

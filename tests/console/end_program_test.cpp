@@ -54,9 +54,9 @@ TEST_F(EndProgram, NormalEndRunsTheStepsInOrderAndLeavesTheScreen) {
 
 TEST_F(EndProgram, BreakWritesBreakAndWaitsForAKeyOnTheConsole) {
   console.writeText("What is your choice? 1");
-  fake.keyboard.press(Key::Char('q'), 0);            // typed ahead: discarded
-  fake.keyboard.press(Key::Char('x'), 100'000'000);  // during the delay: discarded
-  fake.keyboard.press(Key::Char('y'), 2'000'000'000);
+  fake.keyboard.press(Key::charKey('q'), 0);            // typed ahead: discarded
+  fake.keyboard.press(Key::charKey('x'), 100'000'000);  // during the delay: discarded
+  fake.keyboard.press(Key::charKey('y'), 2'000'000'000);
   EXPECT_EQ(end(EndReason::Break), 130);
   EXPECT_EQ(fake.display.text(),
             "What is your choice? 1*Break*\n"
@@ -68,7 +68,7 @@ TEST_F(EndProgram, BreakWritesBreakAndWaitsForAKeyOnTheConsole) {
 
 TEST_F(EndProgram, FailureReportLine) {
   console.printLine("before");
-  fake.keyboard.press(Key::Char(' '), 1'000'000'000);
+  fake.keyboard.press(Key::charKey(' '), 1'000'000'000);
   EXPECT_EQ(end(EndReason::Failure, "File not found"), 1);
   EXPECT_EQ(fake.display.line(2), "");
   EXPECT_EQ(fake.display.line(3), "File not found in module PELMORA  at address 0000:0000");
@@ -79,7 +79,7 @@ TEST_F(EndProgram, FailingEndStepTurnsTheEndIntoAFailureEndAndTheRestStillRun) {
   bool laterRan = false;
   console.addEndStep([] { throw RunTimeFailure(FailureKind::DeviceIoError); });
   console.addEndStep([&] { laterRan = true; });
-  fake.keyboard.press(Key::Char(' '), 1'000'000'000);
+  fake.keyboard.press(Key::charKey(' '), 1'000'000'000);
   EXPECT_EQ(end(EndReason::Normal), 1);
   EXPECT_TRUE(laterRan);
   EXPECT_EQ(fake.display.line(2), "Device I/O error in module PELMORA  at address 0000:0000");
@@ -116,8 +116,8 @@ TEST_F(EndProgram, RequestDuringTheBreaksKeyWaitEndsAsAsked) {
 }
 
 TEST_F(EndProgram, KeyLabelLineIsRemoved) {
-  fake.keyboard.press(Key::Char(20), 0);
-  fake.keyboard.press(Key::Char('\r'), 1);
+  fake.keyboard.press(Key::charKey(20), 0);
+  fake.keyboard.press(Key::charKey('\r'), 1);
   console.readReply("", PromptForm::Plain);
   EXPECT_NE(fake.display.line(25), "");
   end(EndReason::Normal);

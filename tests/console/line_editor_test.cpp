@@ -17,10 +17,10 @@ using testing::FakeDisplay;
 using testing::ScriptedKeys;
 
 Key C(std::uint8_t c, std::uint8_t mods = Mod::None) {
-  return Key::Char(c, mods);
+  return Key::charKey(c, mods);
 }
 Key N(KeyCode code, std::uint8_t mods = Mod::None) {
-  return Key::Named(code, mods);
+  return Key::namedKey(code, mods);
 }
 
 class LineEditorTest : public ::testing::Test {
@@ -364,7 +364,7 @@ TEST_F(LineEditorTest, WithoutEchoTheScreenStaysAsItWas) {
 class ReadAheadBytes : public KeySource {
  public:
   ReadAheadBytes(const std::string& bytes, bool offered) : offered_(offered) {
-    for (char c : bytes) keys_.push_back(Key::Char(static_cast<std::uint8_t>(c)));
+    for (char c : bytes) keys_.push_back(Key::charKey(static_cast<std::uint8_t>(c)));
   }
   std::span<const Key> available() override {
     ++calls;

@@ -37,15 +37,15 @@ TEST_F(PauseTest, TwoSecondsEndAtThe36thTickWhereverTheyBegin) {
 }
 
 TEST_F(PauseTest, KeyEndsItEarlyAndStaysQueued) {
-  fake.keyboard.press(Key::Char('2'), Second / 2);
+  fake.keyboard.press(Key::charKey('2'), Second / 2);
   console.pause(2);
   EXPECT_EQ(fake.clock.now(), Second / 2);
   EXPECT_TRUE(fake.keyboard.keyWaiting());
-  EXPECT_EQ(fake.keyboard.readKey(), Key::Char('2'));
+  EXPECT_EQ(fake.keyboard.readKey(), Key::charKey('2'));
 }
 
 TEST_F(PauseTest, ModifierAloneEndsItAndLeavesNothing) {
-  fake.keyboard.press(Key::Named(KeyCode::Modifier, Mod::Shift), Second);
+  fake.keyboard.press(Key::namedKey(KeyCode::Modifier, Mod::Shift), Second);
   console.pause(2);
   EXPECT_EQ(fake.clock.now(), Second);
   EXPECT_FALSE(fake.keyboard.keyWaiting());
@@ -53,16 +53,16 @@ TEST_F(PauseTest, ModifierAloneEndsItAndLeavesNothing) {
 
 TEST_F(PauseTest, KeysTypedBeforeItNeitherShortenItNorGetLost) {
   fake.clock.set(Second);
-  fake.keyboard.press(Key::Char('x'), Second);
+  fake.keyboard.press(Key::charKey('x'), Second);
   console.pause(2);
   EXPECT_GE(fake.clock.now() - Second, 192 * Second / 100);
-  EXPECT_EQ(fake.keyboard.readKey(), Key::Char('x'));
+  EXPECT_EQ(fake.keyboard.readKey(), Key::charKey('x'));
 }
 
 TEST_F(PauseTest, NoLimitWaitsForAKeyOnly) {
   for (std::int32_t seconds : {0, -5, 131072}) {
     const Nanos start = fake.clock.now();
-    fake.keyboard.press(Key::Char(' '), start + 1000 * Second);
+    fake.keyboard.press(Key::charKey(' '), start + 1000 * Second);
     console.pause(seconds);
     EXPECT_EQ(fake.clock.now(), start + 1000 * Second) << seconds;
     fake.keyboard.flush();

@@ -43,7 +43,7 @@ TEST_F(ReadReply, BackspaceDeletesLeftAndAtIndexZeroTheFirstCharacter) {
   EXPECT_EQ(reply(), "aX");
   // Home puts the cursor at index 0; Backspace there takes the first character.
   typeSlowly("xyz");
-  pressSlowly(Key::Named(KeyCode::Home));
+  pressSlowly(Key::namedKey(KeyCode::Home));
   typeSlowly("\b\r");
   EXPECT_EQ(reply(), "yz");
   typeSlowly("\b\r");
@@ -74,8 +74,8 @@ TEST_F(ReadReply, The256thCharacterIsRefusedWithABeep) {
 }
 
 TEST_F(ReadReply, KeyThatEndedAPauseStartsTheNextReply) {
-  fake.keyboard.press(Key::Char('2'), 1'000'000);
-  fake.keyboard.press(Key::Char('\r'), 5'000'000'000);
+  fake.keyboard.press(Key::charKey('2'), 1'000'000);
+  fake.keyboard.press(Key::charKey('\r'), 5'000'000'000);
   console.pause(2);
   EXPECT_EQ(reply("What is your choice", PromptForm::Question), "2");
 }

@@ -22,8 +22,8 @@ class DialogueTest : public ::testing::Test {
   }
 
   void answer(std::string_view reply) {
-    for (char c : reply) press(Key::Char(static_cast<std::uint8_t>(c)));
-    press(Key::Char('\r'));
+    for (char c : reply) press(Key::charKey(static_cast<std::uint8_t>(c)));
+    press(Key::charKey('\r'));
   }
   void press(Key key) {
     at_ += Second / 100;

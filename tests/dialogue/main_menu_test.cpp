@@ -48,8 +48,8 @@ TEST_F(MainMenuTest, KeyDuringThePauseEndsItAndStartsTheNextReply) {
   answer("7");
   // Pressing 2 during the pause ends it at once; the 2 is already typed
   // after the redrawn prompt, so Enter quits.
-  press(Key::Char('2'));
-  press(Key::Char('\r'));
+  press(Key::charKey('2'));
+  press(Key::charKey('\r'));
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(screen(), MenuScreen + "2");
   EXPECT_LT(fake.clock.now(), Second);

@@ -22,10 +22,10 @@ constexpr Nanos Timeout = KeyDecoder::SequenceTimeout;
 constexpr Nanos Millis = 1'000'000;
 
 Key C(std::uint8_t c, std::uint8_t mods = Mod::None) {
-  return Key::Char(c, mods);
+  return Key::charKey(c, mods);
 }
 Key N(KeyCode code, std::uint8_t mods = Mod::None) {
-  return Key::Named(code, mods);
+  return Key::namedKey(code, mods);
 }
 constexpr std::uint8_t Shift = Mod::Shift;
 constexpr std::uint8_t Alt = Mod::Alt;
@@ -170,11 +170,11 @@ const Case Characters[] = {
     {"\u00c7", {C(128)}},
     {"\u00ff", {C(152)}},
     // Characters shown for control codes are those characters, not the keys.
-    {"\u263a", {Key::Glyph(1)}},   // ☺
-    {"\u2665", {Key::Glyph(3)}},   // ♥
-    {"\u266a", {Key::Glyph(13)}},  // ♪
-    {"\u2190", {Key::Glyph(27)}},  // ←
-    {"\u2302", {C(127)}},          // ⌂
+    {"\u263a", {Key::glyphKey(1)}},   // ☺
+    {"\u2665", {Key::glyphKey(3)}},   // ♥
+    {"\u266a", {Key::glyphKey(13)}},  // ♪
+    {"\u2190", {Key::glyphKey(27)}},  // ←
+    {"\u2302", {C(127)}},             // ⌂
     {"\u2591\u2588", {C(176), C(219)}},
     {"\u00b5", {C(230)}},  // micro sign
     {"\u03bc", {C(230)}},  // Greek mu, what many keyboards type for it

@@ -8,29 +8,29 @@ namespace {
 TEST(KeyQueue, GivesKeysBackInTheOrderTheyWerePressed) {
   KeyQueue queue;
   EXPECT_TRUE(queue.empty());
-  queue.push(Key::Char('a'));
-  queue.push(Key::Named(KeyCode::Up));
+  queue.push(Key::charKey('a'));
+  queue.push(Key::namedKey(KeyCode::Up));
   EXPECT_FALSE(queue.empty());
-  EXPECT_EQ(queue.take(), Key::Char('a'));
-  EXPECT_EQ(queue.take(), Key::Named(KeyCode::Up));
+  EXPECT_EQ(queue.take(), Key::charKey('a'));
+  EXPECT_EQ(queue.take(), Key::namedKey(KeyCode::Up));
   EXPECT_EQ(queue.take(), std::nullopt);
   EXPECT_TRUE(queue.empty());
 }
 
 TEST(KeyQueue, TheBreakKeyComesBeforeWhatWasTypedAheadOfIt) {
   KeyQueue queue;
-  queue.push(Key::Char('a'));
-  queue.push(Key::Char('b'));
+  queue.push(Key::charKey('a'));
+  queue.push(Key::charKey('b'));
   queue.push(BreakKeystroke);
-  queue.push(Key::Char('c'));
+  queue.push(Key::charKey('c'));
   EXPECT_EQ(queue.take(), BreakKeystroke);
-  EXPECT_EQ(queue.take(), Key::Char('c'));
+  EXPECT_EQ(queue.take(), Key::charKey('c'));
   EXPECT_EQ(queue.take(), std::nullopt);
 }
 
 TEST(KeyQueue, ClearForgetsEveryKey) {
   KeyQueue queue;
-  queue.push(Key::Char('a'));
+  queue.push(Key::charKey('a'));
   queue.clear();
   EXPECT_TRUE(queue.empty());
   EXPECT_EQ(queue.take(), std::nullopt);

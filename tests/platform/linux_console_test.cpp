@@ -23,8 +23,8 @@ TEST(ConsoleCtrl, TheShiftStateGivesTheCursorKeysTheirCtrl) {
     int shiftState;
     Key expected;
   };
-  const Key left = Key::Named(KeyCode::Left);
-  const Key ctrlLeft = Key::Named(KeyCode::Left, Mod::Ctrl);
+  const Key left = Key::namedKey(KeyCode::Left);
+  const Key ctrlLeft = Key::namedKey(KeyCode::Left, Mod::Ctrl);
   const Case cases[] = {
       {left, 0, left},
       {left, Held(KG_CTRL), ctrlLeft},
@@ -33,20 +33,20 @@ TEST(ConsoleCtrl, TheShiftStateGivesTheCursorKeysTheirCtrl) {
       {left, Held(KG_SHIFT), left},
       {left, Held(KG_ALT), left},
       {left, Held(KG_CTRL) | Held(KG_SHIFT), ctrlLeft},
-      {Key::Named(KeyCode::Right), Held(KG_CTRL), Key::Named(KeyCode::Right, Mod::Ctrl)},
-      {Key::Named(KeyCode::End), Held(KG_CTRL), Key::Named(KeyCode::End, Mod::Ctrl)},
-      {Key::Named(KeyCode::End), 0, Key::Named(KeyCode::End)},
-      {Key::Named(KeyCode::Home), Held(KG_CTRL), Key::Named(KeyCode::Home, Mod::Ctrl)},
-      {Key::Named(KeyCode::PgUp), Held(KG_CTRLR), Key::Named(KeyCode::PgUp, Mod::Ctrl)},
-      {Key::Named(KeyCode::Ins), Held(KG_CTRL), Key::Named(KeyCode::Ins, Mod::Ctrl)},
-      {Key::Named(KeyCode::Left, Mod::Alt), Held(KG_CTRL),
-       Key::Named(KeyCode::Left, Mod::Alt | Mod::Ctrl)},
+      {Key::namedKey(KeyCode::Right), Held(KG_CTRL), Key::namedKey(KeyCode::Right, Mod::Ctrl)},
+      {Key::namedKey(KeyCode::End), Held(KG_CTRL), Key::namedKey(KeyCode::End, Mod::Ctrl)},
+      {Key::namedKey(KeyCode::End), 0, Key::namedKey(KeyCode::End)},
+      {Key::namedKey(KeyCode::Home), Held(KG_CTRL), Key::namedKey(KeyCode::Home, Mod::Ctrl)},
+      {Key::namedKey(KeyCode::PgUp), Held(KG_CTRLR), Key::namedKey(KeyCode::PgUp, Mod::Ctrl)},
+      {Key::namedKey(KeyCode::Ins), Held(KG_CTRL), Key::namedKey(KeyCode::Ins, Mod::Ctrl)},
+      {Key::namedKey(KeyCode::Left, Mod::Alt), Held(KG_CTRL),
+       Key::namedKey(KeyCode::Left, Mod::Alt | Mod::Ctrl)},
       // Keys that carry their Ctrl themselves: a control character is its
       // own Ctrl form, and the console sends other bytes for Ctrl with F1.
-      {Key::Char('a'), Held(KG_CTRL), Key::Char('a')},
-      {Key::Char(2), Held(KG_CTRL), Key::Char(2)},
-      {Key::Named(KeyCode::F1), Held(KG_CTRL), Key::Named(KeyCode::F1)},
-      {Key::Named(KeyCode::Backspace), Held(KG_CTRL), Key::Named(KeyCode::Backspace)},
+      {Key::charKey('a'), Held(KG_CTRL), Key::charKey('a')},
+      {Key::charKey(2), Held(KG_CTRL), Key::charKey(2)},
+      {Key::namedKey(KeyCode::F1), Held(KG_CTRL), Key::namedKey(KeyCode::F1)},
+      {Key::namedKey(KeyCode::Backspace), Held(KG_CTRL), Key::namedKey(KeyCode::Backspace)},
   };
   for (const Case& c : cases) {
     const Key got = withConsoleCtrl(c.key, c.shiftState);
@@ -69,7 +69,7 @@ TEST(ConsoleCtrl, APseudoTerminalIsNoConsole) {
   EXPECT_FALSE(isLinuxConsole(slave));
   EXPECT_FALSE(isLinuxConsole(master));
   EXPECT_FALSE(isLinuxConsole(-1));
-  EXPECT_EQ(withHeldConsoleCtrl(Key::Named(KeyCode::Left), slave), Key::Named(KeyCode::Left));
+  EXPECT_EQ(withHeldConsoleCtrl(Key::namedKey(KeyCode::Left), slave), Key::namedKey(KeyCode::Left));
   ::close(slave);
   ::close(master);
 }

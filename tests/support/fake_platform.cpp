@@ -68,7 +68,7 @@ void FakeDisplay::fill(char c) {
 }
 
 void FakeKeyboard::type(std::string_view text, Nanos at) {
-  for (char c : text) press(Key::Char(static_cast<std::uint8_t>(c)), at);
+  for (char c : text) press(Key::charKey(static_cast<std::uint8_t>(c)), at);
 }
 
 Key FakeKeyboard::readKey() {

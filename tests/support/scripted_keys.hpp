@@ -32,7 +32,7 @@ class ScriptedKeys : public KeySource {
   void add(std::string_view text, bool together = false) {
     bool first = true;
     for (char c : text) {
-      add(Key::Char(static_cast<std::uint8_t>(c)), together && !first);
+      add(Key::charKey(static_cast<std::uint8_t>(c)), together && !first);
       first = false;
     }
   }

@@ -107,7 +107,7 @@ struct DecodedUnit {
 };
 
 constexpr char Esc = 0x1B;
-constexpr Key UnknownKey = Key::Named(KeyCode::Unknown);
+constexpr Key UnknownKey = Key::namedKey(KeyCode::Unknown);
 
 using Unit = std::optional<DecodedUnit>;
 
@@ -144,7 +144,7 @@ InputEvents withAlt(InputEvents events) {
 // further ESC it is nothing that a keyboard sends.
 Unit introducerAlone(std::string_view bytes, std::size_t start, bool alt) {
   if (alt) return unit(start + 1, UnknownKey);
-  return unit(2, Key::Char(static_cast<std::uint8_t>(bytes[1]), Mod::Alt));
+  return unit(2, Key::charKey(static_cast<std::uint8_t>(bytes[1]), Mod::Alt));
 }
 
 // The escape sequence whose introducer is bytes[start]; `alt` when a further
@@ -194,7 +194,7 @@ Unit decodeDoubleEscape(std::string_view bytes, bool settled, const DecodeContex
     // No key sends Alt with an answer: the first ESC was the Esc key, typed
     // just before the terminal answered a query.
     if (u && std::any_of(u->events.begin(), u->events.end(), isReply)) {
-      return unit(1, Key::Char(27));
+      return unit(1, Key::charKey(27));
     }
     return u;
   }
@@ -217,7 +217,7 @@ Unit decodeDeviceString(std::string_view bytes, bool settled) {
 }
 
 Unit decodeEscape(std::string_view bytes, bool settled, const DecodeContext& context) {
-  if (bytes.size() == 1) return settled ? unit(1, Key::Char(27)) : std::nullopt;
+  if (bytes.size() == 1) return settled ? unit(1, Key::charKey(27)) : std::nullopt;
   const char next = bytes[1];
   if (next == 'P' && context.deviceStringExpected) return decodeDeviceString(bytes, settled);
   if (startsSequence(next)) return decodeSequence(bytes, 1, settled, false, context);

@@ -10,7 +10,7 @@ namespace pelmora {
 
 namespace {
 
-constexpr Key UnknownKey = Key::Named(KeyCode::Unknown);
+constexpr Key UnknownKey = Key::namedKey(KeyCode::Unknown);
 
 InputEvents one(Key key) {
   return InputEvents{key};
@@ -71,10 +71,10 @@ struct C0Key {
 };
 
 constexpr std::array<C0Key, 4> C0Keys = {{
-    {KeyCode::Enter, false, Key::Char(13), Key::Char(10)},
-    {KeyCode::Tab, true, Key::Char(9), Key::Named(KeyCode::Tab, Mod::Ctrl)},
-    {KeyCode::Esc, false, Key::Char(27), Key::Named(KeyCode::Esc, Mod::Ctrl)},
-    {KeyCode::Backspace, false, Key::Named(KeyCode::Backspace), Key::Char(127)},
+    {KeyCode::Enter, false, Key::charKey(13), Key::charKey(10)},
+    {KeyCode::Tab, true, Key::charKey(9), Key::namedKey(KeyCode::Tab, Mod::Ctrl)},
+    {KeyCode::Esc, false, Key::charKey(27), Key::namedKey(KeyCode::Esc, Mod::Ctrl)},
+    {KeyCode::Backspace, false, Key::namedKey(KeyCode::Backspace), Key::charKey(127)},
 }};
 
 constexpr std::uint8_t NoControl = 0xFF;
@@ -140,15 +140,15 @@ Key keyForC0Key(KeyCode code, std::uint8_t mods) {
     const auto held = static_cast<std::uint8_t>(k.shiftCounts ? mods : mods & ~Mod::Shift);
     if (held == Mod::None) return k.alone;
     if (held == Mod::Ctrl) return k.withCtrl;
-    return Key::Named(code, held);
+    return Key::namedKey(code, held);
   }
-  return Key::Named(KeyCode::Unknown);
+  return Key::namedKey(KeyCode::Unknown);
 }
 
 Key keyForByte(std::uint8_t byte, std::uint8_t mods, std::uint8_t eraseCharacter) {
   const KeyCode c0 = c0KeyOfByte(byte, eraseCharacter);
   if (c0 != KeyCode::Character) return keyForC0Key(c0, mods);
-  return Key::Char(byte, mods);
+  return Key::charKey(byte, mods);
 }
 
 Key withModifiers(Key key, std::uint8_t mods) {
@@ -156,26 +156,26 @@ Key withModifiers(Key key, std::uint8_t mods) {
   switch (key.code) {
     case KeyCode::Character: {
       const KeyCode c0 = c0KeyOfByte(key.character, NoEraseCharacter);
-      return c0 == KeyCode::Character ? Key::Char(key.character, all) : keyForC0Key(c0, all);
+      return c0 == KeyCode::Character ? Key::charKey(key.character, all) : keyForC0Key(c0, all);
     }
     case KeyCode::Unknown:
       return key;
     case KeyCode::Glyph:
-      return Key::Glyph(key.character, all);
+      return Key::glyphKey(key.character, all);
     case KeyCode::Unrepresentable:
       // As keyForCharacter has it: with a modifier it is no typing at all.
-      return all == Mod::None ? key : Key::Named(KeyCode::Unknown);
+      return all == Mod::None ? key : Key::namedKey(KeyCode::Unknown);
     default:
-      return Key::Named(key.code, all);
+      return Key::namedKey(key.code, all);
   }
 }
 
 Key keyForCharacter(char32_t codePoint, std::uint8_t mods) {
-  if (codePoint < 0x80) return Key::Char(static_cast<std::uint8_t>(codePoint), mods);
+  if (codePoint < 0x80) return Key::charKey(static_cast<std::uint8_t>(codePoint), mods);
   if (const auto code = cp437::codeFor(codePoint)) {
-    return *code < ' ' ? Key::Glyph(*code, mods) : Key::Char(*code, mods);
+    return *code < ' ' ? Key::glyphKey(*code, mods) : Key::charKey(*code, mods);
   }
-  return Key::Named(mods == Mod::None ? KeyCode::Unrepresentable : KeyCode::Unknown);
+  return Key::namedKey(mods == Mod::None ? KeyCode::Unrepresentable : KeyCode::Unknown);
 }
 
 // The progressive keyboard protocol.
@@ -263,7 +263,7 @@ const FunctionalKey* findFunctional(int number) {
 // PC keyboard makes other keys of them.
 Key keypadKey(char character, std::uint8_t mods) {
   if (mods & (Mod::Ctrl | Mod::Alt)) return UnknownKey;
-  return Key::Char(static_cast<std::uint8_t>(character));
+  return Key::charKey(static_cast<std::uint8_t>(character));
 }
 
 InputEvents functionalKey(const FunctionalKey& k, std::uint8_t mods) {
@@ -271,7 +271,7 @@ InputEvents functionalKey(const FunctionalKey& k, std::uint8_t mods) {
     case Role::C0Key:
       return one(keyForC0Key(k.code, mods));
     case Role::Named:
-      return one(Key::Named(k.code, mods));
+      return one(Key::namedKey(k.code, mods));
     case Role::Keypad:
       return one(keypadKey(k.character, mods));
   }
@@ -328,7 +328,7 @@ InputEvents textKey(const ControlSequence& seq, char32_t key, const KeyModifiers
   if (byPlace) key = static_cast<char32_t>(baseLayoutKey);
   if (m.mods & Mod::Ctrl) {
     if (const auto control = controlCharacterFor(key)) {
-      return one(Key::Char(*control, m.mods & Mod::Alt));
+      return one(Key::charKey(*control, m.mods & Mod::Alt));
     }
   }
   const char32_t c = typedCharacter(key, byPlace ? ControlSequence::NoValue : seq.value(0, 1), m);
@@ -370,7 +370,7 @@ struct LetterKey {
 };
 
 constexpr Key named(KeyCode code, std::uint8_t mods = Mod::None) {
-  return Key::Named(code, mods);
+  return Key::namedKey(code, mods);
 }
 
 // CSI number ~. Home and End are 1 and 4 on VT220-style terminals (the Linux
@@ -441,24 +441,24 @@ constexpr std::array<LetterKey, 22> Ss3Keys = {{
     {'b', named(KeyCode::Down, Mod::Ctrl)},
     {'c', named(KeyCode::Right, Mod::Ctrl)},
     {'d', named(KeyCode::Left, Mod::Ctrl)},
-    {'M', Key::Char(13)},
-    {'X', Key::Char('=')},
-    {'j', Key::Char('*')},
-    {'k', Key::Char('+')},
-    {'l', Key::Char(',')},
-    {'m', Key::Char('-')},
-    {'n', Key::Char('.')},
-    {'o', Key::Char('/')},
-    {'p', Key::Char('0')},
-    {'q', Key::Char('1')},
-    {'r', Key::Char('2')},
-    {'s', Key::Char('3')},
-    {'t', Key::Char('4')},
-    {'u', Key::Char('5')},
-    {'v', Key::Char('6')},
-    {'w', Key::Char('7')},
-    {'x', Key::Char('8')},
-    {'y', Key::Char('9')},
+    {'M', Key::charKey(13)},
+    {'X', Key::charKey('=')},
+    {'j', Key::charKey('*')},
+    {'k', Key::charKey('+')},
+    {'l', Key::charKey(',')},
+    {'m', Key::charKey('-')},
+    {'n', Key::charKey('.')},
+    {'o', Key::charKey('/')},
+    {'p', Key::charKey('0')},
+    {'q', Key::charKey('1')},
+    {'r', Key::charKey('2')},
+    {'s', Key::charKey('3')},
+    {'t', Key::charKey('4')},
+    {'u', Key::charKey('5')},
+    {'v', Key::charKey('6')},
+    {'w', Key::charKey('7')},
+    {'x', Key::charKey('8')},
+    {'y', Key::charKey('9')},
 }};
 
 // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
@@ -506,7 +506,7 @@ const NumberedKey* findNumber(int number) {
 InputEvents modifiedKey(Key key, const ControlSequence& seq, std::size_t field) {
   const KeyModifiers m = modifiersOf(seq, field);
   if (m.event == KeyEventType::Release) return {};
-  if (!m.known) return one(Key::Named(KeyCode::Unknown));
+  if (!m.known) return one(Key::namedKey(KeyCode::Unknown));
   return one(withModifiers(key, m.mods));
 }
 

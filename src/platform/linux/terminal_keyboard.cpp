@@ -82,7 +82,7 @@ void TerminalKeyboard::startUp() {
 
 bool TerminalKeyboard::isSuspendKey(const Key& key) const {
   const unsigned char suspend = session_.suspendCharacter();
-  return suspend != 0 && key == Key::Char(suspend);
+  return suspend != 0 && key == Key::charKey(suspend);
 }
 
 // The stop that the terminal would have made of the key: the stop signal's

@@ -41,7 +41,7 @@ void ConsoleKeyboard::restore() {
 
 bool ConsoleKeyboard::takeControlEvents() {
   const ControlEvents::Pending pending = events_.take();
-  for (int i = 0; i < pending.interrupts; ++i) queue_.push(Key::Char(3));
+  for (int i = 0; i < pending.interrupts; ++i) queue_.push(Key::charKey(3));
   for (int i = 0; i < pending.breaks; ++i) queue_.push(BreakKeystroke);
   if (pending.close && !endRequested_) {
     endRequested_ = true;

@@ -71,21 +71,22 @@ std::optional<Key> namedKey(std::uint16_t key, std::uint8_t mods) {
   const std::uint8_t ctrlAlt = mods & (Mod::Ctrl | Mod::Alt);
   if (key == vk::Cancel) return BreakKeystroke;
   if (key == vk::Pause)
-    return (mods & Mod::Ctrl) ? BreakKeystroke : Key::Named(KeyCode::Break, mods);
+    return (mods & Mod::Ctrl) ? BreakKeystroke : Key::namedKey(KeyCode::Break, mods);
   if (key >= vk::F1 && key <= vk::F12) {
-    return Key::Named(static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - vk::F1)), mods);
+    return Key::namedKey(static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - vk::F1)),
+                         mods);
   }
   // Shift with a movement key is the key itself, as on a PC keyboard.
-  if (const std::optional<KeyCode> code = movementKey(key)) return Key::Named(*code, ctrlAlt);
+  if (const std::optional<KeyCode> code = movementKey(key)) return Key::namedKey(*code, ctrlAlt);
   switch (key) {
     case vk::Back:
-      return Key::Named(KeyCode::Backspace, ctrlAlt);
+      return Key::namedKey(KeyCode::Backspace, ctrlAlt);
     case vk::Tab:
-      return mods == Mod::None ? Key::Char(9) : Key::Named(KeyCode::Tab, mods);
+      return mods == Mod::None ? Key::charKey(9) : Key::namedKey(KeyCode::Tab, mods);
     case vk::Return:
-      return ctrlAlt == Mod::None ? Key::Char(13) : Key::Named(KeyCode::Enter, ctrlAlt);
+      return ctrlAlt == Mod::None ? Key::charKey(13) : Key::namedKey(KeyCode::Enter, ctrlAlt);
     case vk::Escape:
-      return ctrlAlt == Mod::None ? Key::Char(27) : Key::Named(KeyCode::Esc, ctrlAlt);
+      return ctrlAlt == Mod::None ? Key::charKey(27) : Key::namedKey(KeyCode::Esc, ctrlAlt);
     default:
       return std::nullopt;
   }
@@ -110,25 +111,26 @@ Key characterKey(const KeyEvent& event, std::uint8_t mods) {
   const bool altGr =
       (event.controlState & state::RightAlt) && (event.controlState & state::LeftCtrl) && c >= 32;
   if (!altGr && (mods & Mod::Alt)) {
-    if (const std::optional<std::uint8_t> a = altCharacter(key, c)) return Key::Char(*a, Mod::Alt);
-    return Key::Named(KeyCode::Unknown, mods);
+    if (const std::optional<std::uint8_t> a = altCharacter(key, c))
+      return Key::charKey(*a, Mod::Alt);
+    return Key::namedKey(KeyCode::Unknown, mods);
   }
   if (!altGr && (mods & Mod::Ctrl)) {
     // Ctrl with a letter is its control character even where the console
     // gives none; Ctrl-2 is the character 0.
-    if (c > 0 && c < 32) return Key::Char(static_cast<std::uint8_t>(c));
+    if (c > 0 && c < 32) return Key::charKey(static_cast<std::uint8_t>(c));
     if (key >= LetterA && key <= LetterZ)
-      return Key::Char(static_cast<std::uint8_t>(key - LetterA + 1));
-    if (key == DigitTwo) return Key::Char(0);
-    return Key::Named(KeyCode::Unknown, mods);
+      return Key::charKey(static_cast<std::uint8_t>(key - LetterA + 1));
+    if (key == DigitTwo) return Key::charKey(0);
+    return Key::namedKey(KeyCode::Unknown, mods);
   }
-  if (c == 0) return Key::Named(KeyCode::Unknown, mods);
+  if (c == 0) return Key::namedKey(KeyCode::Unknown, mods);
   // A character beyond the code page's reach comes as two halves: the
   // first passes silently, the second is the refused key.
-  if (c >= 0xD800 && c <= 0xDBFF) return Key::Named(KeyCode::Unknown);
-  if (c >= 0xDC00 && c <= 0xDFFF) return Key::Named(KeyCode::Unrepresentable);
-  if (const std::optional<std::uint8_t> code = cp437::codeFor(c)) return Key::Char(*code);
-  return Key::Named(KeyCode::Unrepresentable);
+  if (c >= 0xD800 && c <= 0xDBFF) return Key::namedKey(KeyCode::Unknown);
+  if (c >= 0xDC00 && c <= 0xDFFF) return Key::namedKey(KeyCode::Unrepresentable);
+  if (const std::optional<std::uint8_t> code = cp437::codeFor(c)) return Key::charKey(*code);
+  return Key::namedKey(KeyCode::Unrepresentable);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(ConsoleKeyboardTest, KeysTypedBeforeAWaitNeitherEndItNorGetLost) {
   EXPECT_FALSE(keyboard.waitForPress(start + 200 * Milli));
   EXPECT_GE(clock.now() - start, 190 * Milli);
   ASSERT_TRUE(keyboard.keyWaiting());
-  EXPECT_EQ(keyboard.readKey(), Key::Char('x'));
+  EXPECT_EQ(keyboard.readKey(), Key::charKey('x'));
   EXPECT_FALSE(keyboard.keyWaiting());
 }
 
@@ -97,7 +97,7 @@ TEST_F(ConsoleKeyboardTest, RepeatsReleasesAndTheBreakKey) {
   send(key(true, 'A', L'a', 0, 3));
   send(key(false, 'A', L'a'));
   send(key(false, 'B', L'b'));  // a release alone is no key
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(keyboard.readKey(), Key::Char('a'));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(keyboard.readKey(), Key::charKey('a'));
   EXPECT_FALSE(keyboard.keyWaiting());
 
   // The break key empties the queue before it queues its keystroke.
