@@ -58,17 +58,24 @@ def key_name(c):
 
 
 class Checks:
-    def __init__(self):
+    """The checks' outcomes, printed and also kept in `log_path`, so that a
+    work folder kept after a failure tells which check failed even where
+    the test's output was not kept."""
+
+    def __init__(self, log_path):
         self.passed = 0
         self.failed = 0
+        self.log = open(log_path, "w", encoding="utf-8")
 
     def check(self, name, ok, detail=""):
         if ok:
             self.passed += 1
-            print(f"ok      {name}", flush=True)
+            line = f"ok      {name}"
         else:
             self.failed += 1
-            print(f"FAILED  {name}" + (f"\n{detail}" if detail else ""), flush=True)
+            line = f"FAILED  {name}" + (f"\n{detail}" if detail else "")
+        print(line, flush=True)
+        print(line, file=self.log, flush=True)
         return ok
 
     def summary(self):
