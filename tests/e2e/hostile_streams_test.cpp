@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -44,32 +45,32 @@ void feedYes(testing::TempFolder& folder, PtyOptions& o, FILE*& yes) {
   o.stdoutFile = folder.path() / "log";
 }
 
-// Ctrl-C on the keyboard is the break even while redirected input sends
-// nothing at all (`sleep 30 | pelmora`): it ends the program at once.
-TEST_F(ProgramTest, CtrlCWhileRedirectedInputIsSilentBreaksAtOnce) {
-  PtyOptions o = options();
-  o.stdinSource = StdinSource::Pipe;
-  start(o);
-  ASSERT_TRUE(waitForPrompt("What is your choice? "));
-  session->pumpFor(200ms);
-  session->send("\x03");
-  ASSERT_TRUE(session->waitForText("*Break*"));
-  expectCleanEnd(exitedWith(130));
-  EXPECT_EQ(screen().line(10), "What is your choice? *Break*");
+// Redirected input that sends nothing at all (`sleep 30 | pelmora`), and
+// the break sent while the program waits for it: it ends at once.
+class SilentInputBreak : public ProgramTest {
+ protected:
+  void expectBreakAtOnce(const std::function<void()>& sendBreak) {
+    PtyOptions o = options();
+    o.stdinSource = StdinSource::Pipe;
+    start(o);
+    ASSERT_TRUE(waitForPrompt("What is your choice? "));
+    session->pumpFor(200ms);
+    sendBreak();
+    ASSERT_TRUE(session->waitForText("*Break*"));
+    expectCleanEnd(exitedWith(130));
+    EXPECT_EQ(screen().line(10), "What is your choice? *Break*");
+  }
+};
+
+// Ctrl-C on the keyboard.
+TEST_F(SilentInputBreak, CtrlCWhileRedirectedInputIsSilentBreaksAtOnce) {
+  expectBreakAtOnce([&] { session->send("\x03"); });
 }
 
 // An interrupt sent from outside is taken in by the wait for that silent
-// input, not by the keyboard; it is still the break, at once.
-TEST_F(ProgramTest, InterruptWhileRedirectedInputIsSilentBreaksAtOnce) {
-  PtyOptions o = options();
-  o.stdinSource = StdinSource::Pipe;
-  start(o);
-  ASSERT_TRUE(waitForPrompt("What is your choice? "));
-  session->pumpFor(200ms);
-  session->kill(SIGINT);
-  ASSERT_TRUE(session->waitForText("*Break*"));
-  expectCleanEnd(exitedWith(130));
-  EXPECT_EQ(screen().line(10), "What is your choice? *Break*");
+// input, not by the keyboard; it is still the break.
+TEST_F(SilentInputBreak, InterruptWhileRedirectedInputIsSilentBreaksAtOnce) {
+  expectBreakAtOnce([&] { session->kill(SIGINT); });
 }
 
 // `yes x | pelmora > log`: a reply that never ends, every key past the
