@@ -74,11 +74,13 @@ TEST_F(MapListing, EachFolderIsListedOnce) {
 
 // A folder that cannot be listed is not asked again for each path.
 TEST_F(MapListing, AFolderThatCannotBeListedIsAskedOnce) {
+  folder.copyMap("islands.pud", "ICE.PUD");
   files.refused.insert(folder.path().string());
   EXPECT_TRUE(
-      listMaps({path("map.pud"), path("Castle 1 on 1.pud"), path("map.pud")}, files, out, err));
+      listMaps({path("ICE.PUD"), path("map.pud"), path("Castle 1 on 1.pud"), path("map.pud")},
+               files, out, err));
   EXPECT_EQ(files.listings, (std::map<std::string, int>{{folder.path().string(), 1}}));
-  EXPECT_TRUE(out.str().starts_with("MAP.PUD ")) << out.str();
+  EXPECT_TRUE(out.str().starts_with("ICE.PUD ")) << out.str();
   EXPECT_NE(out.str().find("\n?  "), std::string::npos) << out.str();
 }
 

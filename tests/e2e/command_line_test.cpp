@@ -56,7 +56,10 @@ class CommandLine : public ProgramTest {
   // Types the DOS name at the dialogue, started in the test's folder, and
   // chooses Winter for it.
   void changeToWinterAtTheDialogue(const std::string& dosName) {
-    PtyOptions o = options();
+    changeToWinterAtTheDialogue(dosName, options());
+  }
+  // The same, started as `o` says.
+  void changeToWinterAtTheDialogue(const std::string& dosName, PtyOptions o) {
     o.stdinSource = StdinSource::Pipe;
     o.stdoutFile = folder.path() / "out.txt";
     start(o);
@@ -248,8 +251,9 @@ TEST_F(CommandLine, MapsInAFolderThatCannotBeListedAreReachedByTheirPaths) {
   }
 
   // An alias depends on the entries that cannot be seen: CASTLE~1.PUD here
-  // is the first castle's, and the second's cannot be told. A name that is
-  // its own 8.3 form keeps it, unless a twin spelled in capitals holds it.
+  // is the first castle's, and the second's cannot be told. A name keeps
+  // its own 8.3 form only where it is spelled so already: the dialogue
+  // finds nothing else in a folder that it cannot list.
   const DetachedRun listed = run({"-l", "home/Castle 1 on 1.pud", "home/Castle 2 on 2.pud",
                                   "home/MAP.PUD", "home/map.pud", "home/ice.pud"},
                                  {}, true);
@@ -260,13 +264,57 @@ TEST_F(CommandLine, MapsInAFolderThatCannotBeListedAreReachedByTheirPaths) {
             "?             Forest     home/Castle 2 on 2.pud\n"
             "MAP.PUD       Winter     home/MAP.PUD\n"
             "?             Winter     home/map.pud\n"
-            "ICE.PUD       Winter     home/ice.pud\n");
+            "?             Winter     home/ice.pud\n");
 
   const DetachedRun changed = run({"-t", "wasteland", "home/Castle 1 on 1.pud"}, {}, true);
   EXPECT_EQ(changed.status, exitedWith(0));
   EXPECT_EQ(changed.out, "home/Castle 1 on 1.pud: Forest -> Wasteland\n");
   EXPECT_EQ(readFile(castle)[106], 2);
   fs::permissions(folder.path() / "home", fs::perms::owner_all);  // to be removed
+}
+
+// In a folder that may be entered but not listed (mode 711 to nobody; 311
+// here, so that an owner who runs the test cannot list it either), each DOS
+// name that the listing shows, typed at the dialogue there by the same user,
+// changes that map and no other; a name that would not is shown as "?".
+TEST_F(CommandLine, EveryNameListedWhereTheFolderCannotBeListedOpensItsMap) {
+  const fs::path home = folder.path() / "home";
+  fs::create_directory(home);
+  const std::vector<std::string> names = {"map.pud", "Other.Pud", "ICE.PUD", "Castle 1 on 1.pud"};
+  for (const std::string& name : names) {
+    fs::permissions(copyMap("farscape.pud", "home/" + name), fs::perms(0666));
+  }
+  const std::string forest = readFile(folder.file("home/ICE.PUD"));
+  const std::string winter = patched(forest, {{106, 1}});
+  PtyOptions dialogue = unprivilegedOptions();
+  dialogue.workingDirectory = home;
+  fs::permissions(home, fs::perms(0311));
+
+  std::vector<std::string> arguments = {"-l"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  const DetachedRun listed = run(arguments, home, true);
+  EXPECT_EQ(listed.status, exitedWith(0));
+  EXPECT_EQ(listed.err, "");
+  EXPECT_EQ(listed.out,
+            "?             Forest     map.pud\n"
+            "?             Forest     Other.Pud\n"
+            "ICE.PUD       Forest     ICE.PUD\n"
+            "?             Forest     Castle 1 on 1.pud\n");
+  for (std::size_t at = 0; at < listed.out.size();) {
+    const std::size_t end = listed.out.find('\n', at);
+    const std::string line = listed.out.substr(at, end - at);
+    at = end + 1;
+    const std::string dosName = line.substr(0, line.find(' '));
+    const std::string hostName = line.substr(25);
+    if (dosName == "?") continue;
+    ASSERT_NO_FATAL_FAILURE(changeToWinterAtTheDialogue(dosName, dialogue));
+    for (const std::string& name : names) {
+      EXPECT_TRUE(readFile(folder.file("home/" + name)) == (name == hostName ? winter : forest))
+          << dosName << " typed, " << name << " looked at";
+    }
+    folder.write("home/" + hostName, forest);
+  }
+  fs::permissions(home, fs::perms::owner_all);  // to be removed
 }
 
 TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
