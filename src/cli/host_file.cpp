@@ -5,8 +5,10 @@
 
 namespace pelmora {
 
-HostFile::HostFile(FileSystem& files, const std::string& path, Access access) : files_(files) {
-  const OpenResult opened = files_.open(path, access);
+HostFile::HostFile(FileSystem& files, const std::string& path, Access access)
+    : HostFile(files, files.open(path, access)) {}
+
+HostFile::HostFile(FileSystem& files, const OpenResult& opened) : files_(files) {
   if (opened.error != SysError::None) throw refusal(files_, opened.error, opened.code);
   handle_ = opened.handle;
   regularFile_ = opened.regularFile;
@@ -17,10 +19,21 @@ HostFile::~HostFile() {
   if (open_) files_.close(handle_);
 }
 
-void HostFile::lock() {
-  const SysError locked = files_.lockExclusive(handle_);
+namespace {
+
+void refuseIfHeld(FileSystem& files, SysError locked) {
   if (locked == SysError::SharingViolation) throw PathFailure(HeldByAnotherProgram);
-  if (locked != SysError::None) throw refusal(files_, locked, 0);
+  if (locked != SysError::None) throw refusal(files, locked, 0);
+}
+
+}  // namespace
+
+void HostFile::lock() {
+  refuseIfHeld(files_, files_.lockExclusive(handle_));
+}
+
+void HostFile::checkNotHeld() {
+  refuseIfHeld(files_, files_.probeLock(handle_));
 }
 
 MapHead HostFile::readHead() {

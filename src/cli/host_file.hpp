@@ -15,6 +15,8 @@ namespace pelmora {
 class HostFile : public MapAccess, public MapReader {
  public:
   HostFile(FileSystem& files, const std::string& path, Access access);
+  // The file as `opened` left it: open, or refused.
+  HostFile(FileSystem& files, const OpenResult& opened);
   ~HostFile() override;
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
@@ -22,6 +24,8 @@ class HostFile : public MapAccess, public MapReader {
   // Holds the file against every other change that asks for the same, the
   // dialogue's included, until it is closed; refused when one holds it.
   void lock();
+  // Refused as lock() would be, without holding the file.
+  void checkNotHeld();
   MapHead readHead() override;
   void writeWhole(const TerrainWrite& write) override;
   [[noreturn]] void refuse(MapRefusal why) override;

@@ -19,27 +19,6 @@ std::string_view nameOf(TerrainType type) {
   return TerrainTable[static_cast<std::size_t>(type)].terrain;
 }
 
-// Whether a file can be read and is no map. A file that may not be written
-// but is no map either is refused as no map: making it writable would not
-// help.
-bool readableButNoMap(FileSystem& files, const std::string& path) {
-  try {
-    HostFile file(files, path, Access::ReadOnly);
-    return !isMap(file.readHead());
-  } catch (const PathFailure&) {
-    return false;
-  }
-}
-
-HostFile openForChange(FileSystem& files, const std::string& path) {
-  try {
-    return HostFile(files, path, Access::ReadWrite);
-  } catch (const PathFailure&) {
-    if (readableButNoMap(files, path)) throw PathFailure(NotAMapFile);
-    throw;
-  }
-}
-
 // A dry run reads the map as a change would, and writes nothing: it needs
 // no writing open and takes no hold.
 class Preview : public MapAccess {
@@ -51,6 +30,26 @@ class Preview : public MapAccess {
 
  private:
   HostFile& file_;
+};
+
+// A map that may not be written, read all the same: one that has the
+// terrain already needs no write. A file that is no map is refused as none,
+// since making it writable would not help; every other refusal is the one
+// that kept it from being written.
+class Unwritable : public MapAccess {
+ public:
+  Unwritable(HostFile& file, const PathFailure& cannotWrite)
+      : file_(file), cannotWrite_(cannotWrite) {}
+  MapHead readHead() override { return file_.readHead(); }
+  [[noreturn]] void writeWhole(const TerrainWrite&) override { throw cannotWrite_; }
+  [[noreturn]] void refuse(MapRefusal why) override {
+    if (why == MapRefusal::NotAMap) file_.HostFile::refuse(why);
+    throw cannotWrite_;
+  }
+
+ private:
+  HostFile& file_;
+  const PathFailure& cannotWrite_;
 };
 
 class Batch {
@@ -80,19 +79,44 @@ class Batch {
   }
 
  private:
+  // The dry run asks, without writing and without holding the map, each
+  // thing that the change would be refused for, in the change's order.
   TerrainChange change(const std::string& path) {
     if (options_.dryRun) {
       HostFile file(files_, path, Access::ReadOnly);
+      const CheckResult write = files_.writeAccess(path);
+      if (write.error != SysError::None) {
+        return unwritableChange(file, refusal(files_, write.error, write.code));
+      }
+      file.checkNotHeld();
       Preview preview(file);
       const TerrainChange found = changeMapTerrain(preview, type_, CommandRules);
       file.close();
       return found;
     }
-    HostFile file = openForChange(files_, path);
+    const OpenResult opened = files_.open(path, Access::ReadWrite);
+    if (opened.error != SysError::None) {
+      const PathFailure cannotWrite = refusal(files_, opened.error, opened.code);
+      const OpenResult readable = files_.open(path, Access::ReadOnly);
+      if (readable.error != SysError::None) throw cannotWrite;
+      HostFile file(files_, readable);
+      return unwritableChange(file, cannotWrite);
+    }
+    HostFile file(files_, opened);
     file.lock();
     const TerrainChange made = changeMapTerrain(file, type_, CommandRules);
     file.close();
     return made;
+  }
+
+  // Only the maps that need no write are left, unchanged; another program
+  // that holds one may be about to change it.
+  TerrainChange unwritableChange(HostFile& file, const PathFailure& cannotWrite) {
+    Unwritable map(file, cannotWrite);
+    const TerrainChange found = changeMapTerrain(map, type_, CommandRules);
+    file.checkNotHeld();
+    file.close();
+    return found;
   }
 
   void changeOne(const std::string& path) {

@@ -321,7 +321,7 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
   const std::string castle = copyMap("farscape.pud", "Castle 1 on 1.pud");
   const std::string swamp = writeSwampMap("swamp.pud");
   const std::string ambush = copyMap("ambush.pud", "ambush.pud");
-  const std::string ice = copyMap("islands.pud", "Ice war.pud");
+  const std::string wood = copyMap("farscape.pud", "Wood war.pud");
   const std::string notes = folder.write("notes.txt", std::string(200, 'n'));
   const std::string readme = folder.write("README.pud", std::string(200, 'r'));
   ASSERT_EQ(::mkfifo(folder.file("pipe.pud").c_str(), 0666), 0);
@@ -331,14 +331,14 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
   }
   // Making these writable would not help the one, and would help the other.
   fs::permissions(readme, fs::perms(0444));
-  fs::permissions(ice, fs::perms(0444));
+  fs::permissions(wood, fs::perms(0444));
   const std::string castleBefore = readFile(castle);
   const std::string swampBefore = readFile(swamp);
   const std::string ambushBefore = readFile(ambush);
-  const std::string iceBefore = readFile(ice);
+  const std::string woodBefore = readFile(wood);
 
   const DetachedRun changed =
-      run({"-t", "winter", "Castle 1 on 1.pud", "notes.txt", "swamp.pud", "Ice war.pud",
+      run({"-t", "winter", "Castle 1 on 1.pud", "notes.txt", "swamp.pud", "Wood war.pud",
            "README.pud", "missing.pud", "pipe.pud", "maps.pud", "ambush.pud"},
           {}, true);
   EXPECT_EQ(changed.status, exitedWith(1));
@@ -348,7 +348,7 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
             "ambush.pud: Forest -> Winter\n");
   EXPECT_EQ(changed.err,
             "pelmora: notes.txt: not a map file\n"
-            "pelmora: Ice war.pud: Permission denied\n"
+            "pelmora: Wood war.pud: Permission denied\n"
             "pelmora: README.pud: not a map file\n"
             "pelmora: missing.pud: No such file or directory\n"
             "pelmora: pipe.pud: not a map file\n"
@@ -357,7 +357,7 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
   EXPECT_TRUE(readFile(castle) == patched(castleBefore, {{106, 1}}));
   EXPECT_TRUE(readFile(swamp) == patched(swampBefore, {{106, 1}, {116, 1}}));
   EXPECT_TRUE(readFile(ambush) == patched(ambushBefore, {{106, 1}}));
-  EXPECT_TRUE(readFile(ice) == iceBefore);
+  EXPECT_TRUE(readFile(wood) == woodBefore);
   EXPECT_EQ(readFile(notes), std::string(200, 'n'));
   EXPECT_EQ(readFile(readme), std::string(200, 'r'));
   EXPECT_FALSE(fs::exists(folder.path() / "missing.pud"));

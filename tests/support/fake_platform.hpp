@@ -162,6 +162,7 @@ class UnusedFileSystem : public FileSystem {
   OpenResult open(const std::string&, Access) override { return {SysError::Other, NoFileHandle}; }
   CloseResult close(FileHandle) override { return CloseResult{}; }
   SysError lockExclusive(FileHandle) override { return SysError::None; }
+  SysError probeLock(FileHandle) override { return SysError::None; }
   SysError setRawDevice(FileHandle) override { return SysError::None; }
   TransferResult readAt(FileHandle, std::int64_t, std::uint8_t*, std::size_t) override {
     return {SysError::Other, 0};
@@ -172,6 +173,7 @@ class UnusedFileSystem : public FileSystem {
   HostDrives drives() override { return HostDrives{'C', {HostDrive{'C', "/", "/"}}}; }
   bool entryExists(const std::string&) override { return false; }
   DirectoryListing listDirectory(const std::string&) override { return {}; }
+  CheckResult writeAccess(const std::string&) override { return {SysError::Other}; }
   EntryStatus status(const std::string&) override { return {SysError::Other}; }
   EntryStatus linkStatus(const std::string&) override { return {SysError::Other}; }
 };

@@ -13,6 +13,7 @@ class WindowsFileSystem : public FileSystem {
   OpenResult open(const std::string& path, Access access) override;
   CloseResult close(FileHandle handle) override;
   SysError lockExclusive(FileHandle handle) override;
+  SysError probeLock(FileHandle handle) override;
   SysError setRawDevice(FileHandle handle) override;
   TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
                         std::size_t count) override;
@@ -21,6 +22,7 @@ class WindowsFileSystem : public FileSystem {
   HostDrives drives() override;
   bool entryExists(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override;
+  CheckResult writeAccess(const std::string& path) override;
   EntryStatus status(const std::string& path) override;
   EntryStatus linkStatus(const std::string& path) override;
   // Ctrl-C, Ctrl-Break and a closed console are taken only after the step.
