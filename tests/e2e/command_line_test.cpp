@@ -2,7 +2,6 @@
 // temporary folders, the exit status and both streams checked whole.
 
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +14,7 @@
 
 #include "e2e/detached_run.hpp"
 #include "e2e/program_fixture.hpp"
-#include "e2e/unique_fd.hpp"
+#include "e2e/write_watch.hpp"
 #include "support/map_bytes.hpp"
 
 namespace pelmora::e2e {
@@ -527,26 +526,6 @@ TEST_F(CommandLine, ClosedStandardOutputIsAWriteError) {
     EXPECT_EQ(run.err, "pelmora: write error on standard output\n") << arguments;
   }
 }
-
-// Watches a folder for anything that writes: a close after a writing open,
-// a change of bytes or of attributes, a new, removed or renamed entry.
-class WriteWatch {
- public:
-  explicit WriteWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    watching_ = fd_ && ::inotify_add_watch(fd_.get(), folder.c_str(),
-                                           IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE |
-                                               IN_DELETE | IN_MOVE) >= 0;
-  }
-  bool watching() const { return watching_; }
-  bool sawWrites() const {
-    char events[4096];
-    return ::read(fd_.get(), events, sizeof events) > 0;
-  }
-
- private:
-  UniqueFd fd_;
-  bool watching_ = false;
-};
 
 TEST_F(CommandLine, ListingOpensNothingForWritingAndChangesNoTime) {
   std::vector<std::string> maps;

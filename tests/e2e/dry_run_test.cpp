@@ -16,6 +16,7 @@
 #include "e2e/detached_run.hpp"
 #include "e2e/program_fixture.hpp"
 #include "e2e/unique_fd.hpp"
+#include "e2e/write_watch.hpp"
 
 namespace pelmora::e2e {
 namespace {
@@ -80,7 +81,14 @@ class DryRun : public ProgramTest {
     real.insert(real.end(), paths.begin(), paths.end());
 
     const std::map<std::string, FileState> before = files();
+    WriteWatch watch(folder.path());
+    for (const auto& entry : fs::recursive_directory_iterator(
+             folder.path(), fs::directory_options::skip_permission_denied)) {
+      if (entry.is_directory()) watch.watch(entry.path());
+    }
+    ASSERT_TRUE(watch.watching());
     const DetachedRun foretold = run(dry);
+    EXPECT_FALSE(watch.sawWrites()) << "the dry run opened a file for writing";
     EXPECT_TRUE(files() == before) << "the dry run changed a file";
     const DetachedRun done = run(real);
     EXPECT_EQ(foretold.status, done.status) << foretold.err;
@@ -92,11 +100,25 @@ class DryRun : public ProgramTest {
   }
 };
 
+// Beside a map that may be written, and files that may not be written
+// either but would be refused all the same: one that is no map, and one
+// whose terrain word names no terrain.
 TEST_F(DryRun, RefusesAMapThatMayNotBeWritten) {
   const std::string map = copyMap("farscape.pud", "ro.pud");
-  fs::permissions(map, fs::perms(0444));
+  const std::string notes = folder.write("notes.pud", std::string(200, 'n'));
+  std::string unknownWord = readFile(map);
+  unknownWord[106] = 7;
+  const std::string odd = folder.write("odd.pud", unknownWord);
+  fs::permissions(copyMap("farscape.pud", "rw.pud"), fs::perms(0666));
+  for (const std::string& path : {map, notes, odd}) fs::permissions(path, fs::perms(0444));
   const FileState before = stateOf(map);
-  expectForetold({"ro.pud"}, "winter", "", "pelmora: ro.pud: Permission denied\n", 1);
+  expectForetold({"ro.pud", "rw.pud", "notes.pud", "odd.pud"}, "winter",
+                 "rw.pud: Forest -> Winter\n",
+                 "pelmora: ro.pud: Permission denied\n"
+                 "pelmora: notes.pud: not a map file\n"
+                 "pelmora: odd.pud: Permission denied\n"
+                 "pelmora: 1 map changed to Winter, 0 already Winter, 3 failed\n",
+                 1);
   EXPECT_TRUE(stateOf(map) == before);
 }
 
