@@ -8,7 +8,7 @@ namespace pelmora {
 namespace {
 
 TerminalDisplay displayOn(const TerminalSession& session) {
-  const TerminalSize size = terminalSize(session.displayFd());
+  const TerminalSize size = terminalSize(session.sizeFd());
   TerminalDisplay display(session.displayFd(), size.width, size.height);
   if (isLinuxConsole(session.displayFd())) display.onLinuxConsole();
   return display;
