@@ -14,6 +14,7 @@
 #include "platform/windows/console_display.hpp"
 #include "platform/windows/console_keyboard.hpp"
 #include "platform/windows/control_events.hpp"
+#include "platform/windows/guide_path.hpp"
 #include "platform/windows/handle_output.hpp"
 #include "platform/windows/line_end_output.hpp"
 #include "platform/windows/lone_console.hpp"
@@ -84,7 +85,8 @@ int wmain(int argc, wchar_t** argv) {
   WindowsFileSystem fileSystem;
   WindowsProcess system;
   LoneConsoleProcess process(system, events.event());
-  const Platform platform{display, keyboard, clock, streams, fileSystem, process};
+  const Platform platform{
+      display, keyboard, clock, streams, fileSystem, process, installedGuidePath()};
 
   runOn(platform);
 }

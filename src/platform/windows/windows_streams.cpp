@@ -1,6 +1,7 @@
 #include "platform/windows/windows_streams.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace pelmora {
 
@@ -63,6 +64,14 @@ std::string_view WindowsStreams::bufferedInput() const {
 
 void WindowsStreams::takeBufferedInput(std::size_t count) {
   next_ += std::min(count, filled_ - next_);
+}
+
+void WindowsStreams::writeErrorLine(std::string_view line) {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  const std::string bytes = std::string(line) + "\r\n";
+  DWORD put = 0;
+  WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
 }
 
 void WindowsStreams::writeOutput(std::string_view bytes) {
