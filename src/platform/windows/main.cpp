@@ -51,8 +51,9 @@ int runWithArguments(int argc, wchar_t** argv) {
   pelmora::HandleOutput errHandle(GetStdHandle(STD_ERROR_HANDLE));
   pelmora::LineEndOutput out(outHandle);
   pelmora::LineEndOutput err(errHandle);
-  const int status = pelmora::runCommandLine(arguments, fileSystem, out, err,
-                                             pelmora::HostConventions{'\\', true});
+  const int status = pelmora::runCommandLine(
+      arguments, fileSystem, out, err,
+      pelmora::HostConventions{'\\', true, false, pelmora::installedGuidePath()});
   if (pelmora::consoleClosesWithProgram()) pelmora::waitToClose(nullptr);
   return status;
 }
