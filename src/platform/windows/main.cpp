@@ -80,9 +80,16 @@ int wmain(int argc, wchar_t** argv) {
 
   ControlEvents events;
   WindowsStreams streams(events.event());
-  ConsoleDisplay display(consoleHandle(streams.output(), L"CONOUT$"));
+  // With neither stream on the console (`pelmora < in.txt > out.txt`), the
+  // console belongs to the shell: it is neither drawn on nor read, and its
+  // modes stay as they are. Ctrl-C there still comes, as a control event.
+  const bool consoleUsed = streams.inputIsConsole() || streams.outputIsConsole();
+  ConsoleDisplay display(consoleUsed ? consoleHandle(streams.output(), L"CONOUT$")
+                                     : INVALID_HANDLE_VALUE);
   PerformanceClock clock;
-  ConsoleKeyboard keyboard(consoleHandle(streams.input(), L"CONIN$"), clock, events);
+  ConsoleKeyboard keyboard(
+      consoleUsed ? consoleHandle(streams.input(), L"CONIN$") : INVALID_HANDLE_VALUE, clock,
+      events);
   WindowsFileSystem fileSystem;
   WindowsProcess system;
   LoneConsoleProcess process(system, events.event());
