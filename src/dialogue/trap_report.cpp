@@ -14,6 +14,19 @@ constexpr int NoMapOrDevice = 6;
 constexpr int InputEnded = 7;
 constexpr int Rarer = 8;
 
+// The words for a refusal that the program made without the system's
+// number for it.
+std::string ownWords(SysError refusal) {
+  switch (refusal) {
+    case SysError::SharingViolation:
+      return "held by another program";
+    case SysError::NotAFile:
+      return "not a file of bytes";
+    default:
+      return std::string();
+  }
+}
+
 }  // namespace
 
 int guideSection(const TrapCause& cause) {
@@ -50,7 +63,8 @@ std::string trapReport(const TrapCause& cause, std::string_view guidePath) {
     line += shownName(cause.name) + ": ";
   }
   line += describe(cause.kind);
-  if (!cause.systemWords.empty()) line += ": " + cause.systemWords;
+  const std::string words = cause.systemWords.empty() ? ownWords(cause.refusal) : cause.systemWords;
+  if (!words.empty()) line += ": " + words;
   line += " (see PELMORA.TXT, section " + std::to_string(guideSection(cause)) + ": ";
   line += shownName(guidePath);
   line += ')';

@@ -4,7 +4,9 @@
 // on a terminal, that it comes below the unchanged screen once the terminal
 // has been given back.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 
 #include "e2e/detached_run.hpp"
 #include "e2e/program_fixture.hpp"
+#include "e2e/unique_fd.hpp"
 
 namespace pelmora::e2e {
 namespace {
@@ -34,6 +37,8 @@ struct TrapCase {
   // The line, without "pelmora: " and " (see PELMORA.TXT, ...)".
   std::string cause;
   int section;
+  // map.pud is held as a run of the program changing it holds it.
+  bool mapHeld = false;
 
   friend void PrintTo(const TrapCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -57,6 +62,11 @@ TEST_P(TrapReport, NamesTheCauseAndTheGuidesSection) {
   o.stdinFile = folder.write("replies.txt", c.replies);
   o.stdoutFile = folder.write("out.txt", "");
   ::chmod(o.stdoutFile.c_str(), 0666);
+  const UniqueFd held(c.mapHeld ? ::open(folder.file("map.pud").c_str(), O_RDONLY | O_CLOEXEC)
+                                : -1);
+  if (c.mapHeld) {
+    ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+  }
   const DetachedRun run = runDetached(PELMORA_PROGRAM, o);
   EXPECT_EQ(run.status, exitedWith(1));
   EXPECT_EQ(run.err, "pelmora: " + c.cause + " (see PELMORA.TXT, section " +
@@ -89,13 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const testing::TempFolder& f) {
                    ASSERT_EQ(::mkfifo(f.file("fifo.pud").c_str(), 0644), 0);
                  },
-                 "1\r\nfifo.pud\r\n", "fifo.pud: Path/File access error", 6},
+                 "1\r\nfifo.pud\r\n", "fifo.pud: Path/File access error: not a file of bytes", 6},
         TrapCase{"Folder",
                  [](const testing::TempFolder& f) { fs::create_directory(f.path() / "maps"); },
                  "1\r\nmaps\r\n", "maps: Path/File access error: Is a directory", 5},
         TrapCase{"UnwritableMap",
                  [](const testing::TempFolder& f) { ::chmod(f.file("map.pud").c_str(), 0444); },
                  "1\r\nmap.pud\r\n2\r\n", "map.pud: Path/File access error: Permission denied", 5},
+        TrapCase{"HeldByAnotherRun", nothingMore, "1\r\nmap.pud\r\n",
+                 "map.pud: Permission denied: held by another program", 5, true},
         TrapCase{"InputEndedInsideAReply", nothingMore, "1\r\nmap.p", "Input past end", 7},
         TrapCase{"InputEndedAtTheTerrainPrompt", nothingMore, "1\r\nmap.pud\r\n", "Input past end",
                  7}),

@@ -26,11 +26,12 @@ std::string programFolder() {
 }  // namespace
 
 std::string installedGuidePath() {
-  const std::string folder = programFolder();
-  const std::string bin = "/" + std::string(BinFolder);
+  std::string folder = programFolder();
+  std::string bin(1, '/');
+  bin.append(BinFolder);
   if (DocFolder.starts_with('/') || !folder.ends_with(bin)) return std::string(ConfiguredGuide);
-  const std::string guide =
-      folder.substr(0, folder.size() - bin.size()) + "/" + std::string(DocFolder) + "/PELMORA.TXT";
+  std::string guide = folder.erase(folder.size() - bin.size());
+  guide.append(1, '/').append(DocFolder).append("/PELMORA.TXT");
   return ::access(guide.c_str(), F_OK) == 0 ? guide : std::string(ConfiguredGuide);
 }
 
