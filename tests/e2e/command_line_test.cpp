@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <initializer_list>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -609,6 +611,37 @@ TEST_F(CommandLine, NothingReachesTheTerminalThatIsThere) {
   EXPECT_EQ(readFile(o.stdoutFile), "");
 }
 
+// The examples that the help ends with, each run as the help gives it, in a
+// folder that has what they name: each does its work, with status 0.
+TEST_F(CommandLine, TheHelpsExamplesWork) {
+  const DetachedRun help = run({"--help"});
+  const std::string::size_type examples = help.out.find("\nExamples:\n");
+  ASSERT_NE(examples, std::string::npos) << help.out;
+  std::vector<std::vector<std::string>> commands;
+  std::istringstream lines(help.out.substr(examples));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  pelmora ")) continue;
+    std::istringstream words(line.substr(0, line.find("   ")).substr(10));
+    commands.emplace_back(std::istream_iterator<std::string>(words),
+                          std::istream_iterator<std::string>());
+  }
+  ASSERT_EQ(commands.size(), 3u) << help.out;
+  fs::create_directories(folder.path() / "maps");
+  fs::create_directories(folder.path() / "pack" / "authors");
+  copyMap("islands.pud", "maps/islands.pud");
+  copyMap("farscape.pud", "pack/authors/farscape.pud");
+  copyMap("ambush.pud", "ambush.pud");
+  copyMap("crisscross.pud", "crisscross.pud");
+  for (std::vector<std::string> arguments : commands) {
+    // The shell's expansion of the pattern, in its order.
+    if (arguments.back() == "*.pud")
+      arguments.back() = "ambush.pud", arguments.push_back("crisscross.pud");
+    const DetachedRun ran = run(arguments);
+    EXPECT_EQ(ran.status, exitedWith(0)) << arguments[0] << " " << arguments[1] << ": " << ran.err;
+    EXPECT_NE(ran.out, "") << arguments[0] << " " << arguments[1];
+  }
+}
+
 TEST_F(CommandLine, HelpVersionAndUsageErrorsWithTheirStatuses) {
   const std::string map = copyMap("farscape.pud", "Twins.pud");
   const std::string before = readFile(map);
@@ -622,6 +655,11 @@ TEST_F(CommandLine, HelpVersionAndUsageErrorsWithTheirStatuses) {
   EXPECT_EQ(help.status, exitedWith(0));
   EXPECT_TRUE(help.out.starts_with(Usage + "\n")) << help.out;
   EXPECT_NE(help.out.find("  -t, --terrain=TYPE"), std::string::npos);
+  EXPECT_TRUE(
+      help.out.ends_with("\nMore in the manual page, pelmora(1), and in PELMORA.TXT,\n"
+                         "the guide to the dialogue's error message:\n"
+                         "  " PELMORA_INSTALL_GUIDE "\n"))
+      << help.out;
   EXPECT_EQ(help.err, "");
 
   const std::vector<std::pair<std::vector<std::string>, std::string>> usageErrors = {

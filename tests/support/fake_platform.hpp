@@ -137,6 +137,7 @@ class FakeStreams : public StandardStreams {
     output += bytes;
     writes.emplace_back(bytes);
   }
+  void writeErrorLine(std::string_view line) override { errorLines.emplace_back(line); }
 
   bool inputConsole = true;
   bool outputConsole = true;
@@ -146,6 +147,7 @@ class FakeStreams : public StandardStreams {
   std::size_t readEnd = 0;
   std::string output;
   std::vector<std::string> writes;  // each writeOutput, as it came
+  std::vector<std::string> errorLines;
 };
 
 class FakeProcess : public Process {
@@ -182,7 +184,9 @@ class UnusedFileSystem : public FileSystem {
 struct FakePlatform {
   explicit FakePlatform(int width = 80, int height = 25) : display(width, height) {}
 
-  Platform platform() { return Platform{display, keyboard, clock, streams, *files, process}; }
+  Platform platform() {
+    return Platform{display, keyboard, clock, streams, *files, process, guidePath};
+  }
 
   FakeDisplay display;
   FakeClock clock;
@@ -191,6 +195,7 @@ struct FakePlatform {
   UnusedFileSystem unusedFiles;
   FileSystem* files = &unusedFiles;
   FakeProcess process;
+  std::string guidePath = "/guide/PELMORA.TXT";
 };
 
 }  // namespace pelmora::testing
