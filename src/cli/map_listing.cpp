@@ -3,9 +3,10 @@
 #include "cli/host_file.hpp"
 #include "cli/map_walk.hpp"
 #include "cli/path_failure.hpp"
+#include "dialogue/terrain_type.hpp"
 #include "mapfile/code_page_text.hpp"
+#include "mapformat/map_access.hpp"
 #include "mapformat/map_details.hpp"
-#include "mapformat/map_layout.hpp"
 
 namespace pelmora {
 
@@ -41,8 +42,7 @@ class Lister {
   // is to a change: the listing says what --terrain would take.
   void listOne(const WalkedPath& walked) {
     HostFile file(files_, walked.path, Access::ReadOnly);
-    const MapHead head = file.readHead();
-    if (!isMap(head)) throw PathFailure(NotAMapFile);
+    const MapHead head = readMapHead(file);
     const std::string columns = details_ ? detailColumns(readMapDetails(file)) : std::string();
     file.close();
     const std::string dosName = walk_.dosNameOf(walked);

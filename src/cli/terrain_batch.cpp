@@ -3,6 +3,7 @@
 #include "cli/host_file.hpp"
 #include "cli/map_walk.hpp"
 #include "cli/path_failure.hpp"
+#include "dialogue/terrain_type.hpp"
 #include "mapformat/map_terrain.hpp"
 
 namespace pelmora {
@@ -25,7 +26,7 @@ std::string_view nameOf(TerrainType type) {
 bool readableButNoMap(FileSystem& files, const std::string& path) {
   try {
     HostFile file(files, path, Access::ReadOnly);
-    return !isMap(file.readHead());
+    return !isMap(readHead(file));
   } catch (const PathFailure&) {
     return false;
   }
@@ -45,7 +46,10 @@ HostFile openForChange(FileSystem& files, const std::string& path) {
 class Preview : public MapAccess {
  public:
   explicit Preview(HostFile& file) : file_(file) {}
-  MapHead readHead() override { return file_.readHead(); }
+  std::size_t readAt(std::int64_t offset, std::uint8_t* into, std::size_t count) override {
+    return file_.readAt(offset, into, count);
+  }
+  bool isRegularFile() override { return file_.isRegularFile(); }
   void writeWhole(const TerrainWrite&) override {}
   [[noreturn]] void refuse(MapRefusal why) override { file_.HostFile::refuse(why); }
 
