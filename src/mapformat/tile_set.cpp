@@ -65,9 +65,32 @@ constexpr std::array<std::array<Variants, Shapes>, Boundaries> BoundaryVariants 
 
 constexpr TileCode HighestCode = 0x0FFF;
 
-bool has(Variants set, int variant) {
+constexpr bool has(Variants set, int variant) {
   return (set >> variant) & 1u;
 }
+
+constexpr bool holds(std::size_t terrain, TileCode code) {
+  if (code <= 0xFF) {
+    const std::size_t group = code >> 4;
+    return group < SolidClasses && has(SolidVariants[group][terrain], code & 0xF);
+  }
+  const std::size_t group = code >> 8;
+  const std::size_t shape = (code >> 4) & 0xF;
+  return code <= HighestCode && group < Boundaries && shape < Shapes &&
+         has(BoundaryVariants[group][shape], code & 0xF);
+}
+
+// Every code up to the highest, with the terrains that hold it: a count of a
+// map's cells looks each up once.
+constexpr std::array<std::uint8_t, HighestCode + 1> Holding = [] {
+  std::array<std::uint8_t, HighestCode + 1> table{};
+  for (std::size_t code = 0; code <= HighestCode; ++code) {
+    for (std::size_t terrain = 0; terrain < AllTerrains.size(); ++terrain) {
+      if (holds(terrain, static_cast<TileCode>(code))) table[code] |= 1u << terrain;
+    }
+  }
+  return table;
+}();
 
 }  // namespace
 
@@ -78,23 +101,11 @@ TileParts partsOf(TileCode code) {
 }
 
 bool terrainHas(TerrainType terrain, TileCode code) {
-  if (code > HighestCode) return false;
-  const TileParts parts = partsOf(code);
-  if (parts.solid) {
-    return parts.group < SolidClasses &&
-           has(SolidVariants[parts.group][indexOf(terrain)], parts.variant);
-  }
-  return parts.group < Boundaries && parts.shape < Shapes &&
-         has(BoundaryVariants[parts.group][parts.shape], parts.variant);
+  return (terrainsHolding(code) >> indexOf(terrain)) & 1u;
 }
 
 std::uint8_t terrainsHolding(TileCode code) {
-  std::uint8_t held = 0;
-  for (TerrainType terrain : AllTerrains) {
-    if (terrainHas(terrain, code))
-      held = static_cast<std::uint8_t>(held | (1u << indexOf(terrain)));
-  }
-  return held;
+  return code <= HighestCode ? Holding[code] : 0;
 }
 
 bool anyTerrainHas(TileCode code) {
