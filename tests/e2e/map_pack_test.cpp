@@ -153,7 +153,7 @@ TEST_F(MapPack, TerrainNamesTakeAnyUniqueStart) {
   const DetachedRun swamp = run({"-t", "SWAMP", "-n", "pack/Alpha Maps"});
   EXPECT_EQ(swamp.status, exitedWith(0));
   EXPECT_EQ(swamp.out,
-            "pack/Alpha Maps/Castle 1 on 1.pud: Forest -> Swampland\n"
+            "pack/Alpha Maps/Castle 1 on 1.pud: Forest -> Swampland, 7 cells Swampland lacks\n"
             "pack/Alpha Maps/ICE.PUD: Winter -> Swampland\n");
   const DetachedRun ambiguous = run({"-t", "W", "pack"});
   EXPECT_EQ(ambiguous.status, exitedWith(2));
