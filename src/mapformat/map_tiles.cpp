@@ -1,6 +1,7 @@
 #include "mapformat/map_tiles.hpp"
 
 #include <array>
+#include <bit>
 
 #include "mapformat/little_endian.hpp"
 #include "mapformat/map_sections.hpp"
@@ -50,15 +51,24 @@ TileReading readMapTiles(MapReader& map) {
   if (!size) return trouble(TileTrouble::NoSize);
   if (!found.cells) return trouble(TileTrouble::NoCells);
   const Section& cells = *found.cells;
-  if (!walk.holds(cells)) return trouble(TileTrouble::PastEnd);
   const std::uint64_t count = std::uint64_t{size->width} * size->height;
-  if (cells.header.length != count * CodeLength) return trouble(TileTrouble::Disagree);
-  if (count > MaxCellsRead) return trouble(TileTrouble::TooLarge);
+  // A length past the end counts first; a map's own cells are read at once,
+  // and one short read tells it.
+  if (cells.header.length != count * CodeLength) {
+    return trouble(walk.holds(cells) ? TileTrouble::Disagree : TileTrouble::PastEnd);
+  }
+  if (count > MaxCellsRead) {
+    return trouble(walk.holds(cells) ? TileTrouble::TooLarge : TileTrouble::PastEnd);
+  }
 
-  std::vector<std::uint8_t> bytes(cells.header.length);
-  if (!walk.read(cells.data, bytes.data(), bytes.size())) return trouble(TileTrouble::PastEnd);
+  // Read straight into the cells, and put in the machine's order where it
+  // is not the map format's.
   MapTiles tiles{*size, cells.data, std::vector<TileCode>(count)};
-  for (std::size_t i = 0; i < tiles.cells.size(); ++i) tiles.cells[i] = wordAt(&bytes[i * 2]);
+  auto* into = reinterpret_cast<std::uint8_t*>(tiles.cells.data());
+  if (!walk.read(cells.data, into, cells.header.length)) return trouble(TileTrouble::PastEnd);
+  if constexpr (std::endian::native != std::endian::little) {
+    for (TileCode& code : tiles.cells) code = wordAt(reinterpret_cast<std::uint8_t*>(&code));
+  }
   return TileReading{std::move(tiles), TileTrouble::None};
 }
 

@@ -108,6 +108,24 @@ std::uint8_t terrainsHolding(TileCode code) {
   return code <= HighestCode ? Holding[code] : 0;
 }
 
+// Four counts side by side, so that cells in a row that look alike (most
+// do) do not wait on one another's count.
+std::array<std::uint32_t, 16> cellsByHolding(std::span<const TileCode> cells) {
+  constexpr std::size_t Lanes = 4;
+  std::array<std::array<std::uint32_t, 16>, Lanes> lanes{};
+  std::size_t i = 0;
+  for (; i + Lanes <= cells.size(); i += Lanes) {
+    for (std::size_t lane = 0; lane < Lanes; ++lane)
+      ++lanes[lane][terrainsHolding(cells[i + lane])];
+  }
+  for (; i < cells.size(); ++i) ++lanes[0][terrainsHolding(cells[i])];
+  std::array<std::uint32_t, 16> counts{};
+  for (const auto& lane : lanes) {
+    for (std::size_t h = 0; h < counts.size(); ++h) counts[h] += lane[h];
+  }
+  return counts;
+}
+
 bool anyTerrainHas(TileCode code) {
   return terrainsHolding(code) != 0;
 }
