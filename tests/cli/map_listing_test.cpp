@@ -91,6 +91,20 @@ TEST_F(MapListing, AChangeListsNoFolder) {
   EXPECT_EQ(files.listings, (std::map<std::string, int>{}));
 }
 
+// Of the real maps, only farscape uses coasts that Swampland lacks.
+TEST_F(MapListing, LongTellsWhichTerrainsTheRealMapsFit) {
+  const std::vector<std::pair<std::string, std::string>> maps{{"farscape.pud", "  8  123-  "},
+                                                              {"islands.pud", "  4  1234  "},
+                                                              {"crisscross.pud", "  4  1234  "},
+                                                              {"ambush.pud", "  3  1234  "}};
+  for (const auto& [name, fits] : maps) {
+    StringOutput line;
+    EXPECT_TRUE(
+        listMaps({folder.copyMap(name)}, files, line, err, ListingOptions{{}, false, true}));
+    EXPECT_NE(line.str().find(fits), std::string::npos) << line.str();
+  }
+}
+
 // The fits field names the terrains whose tile sets hold every code of the
 // map's cells, by their digits in the dialogue's list.
 TEST_F(MapListing, LongTellsWhichTerrainsAMapFits) {
