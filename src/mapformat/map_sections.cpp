@@ -74,8 +74,9 @@ std::optional<Section> SectionWalk::next() {
 // after it that make no header, or the walk was bounded.
 WalkEnd SectionWalk::end() {
   if (!stopped_) return WalkEnd::NotWalked;
-  if (holdsByte(offset_))
+  if (holdsByte(offset_)) {
     return walked_ == MaxSectionsWalked ? WalkEnd::TooMany : WalkEnd::LeftOver;
+  }
   return offset_ == 0 || holdsByte(offset_ - 1) ? WalkEnd::Clean : WalkEnd::PastEnd;
 }
 

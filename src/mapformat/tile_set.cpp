@@ -44,10 +44,11 @@ constexpr std::size_t Boundaries = 10;  // 1 to 9
 constexpr std::size_t Shapes = 0xE;     // 0 to D
 
 // The variants of each boundary's shapes, the same in every set. Most
-// shapes have two pictures; the shapes where one class fills half the cell
-// (2, 4, 9, B) have three between water, coast and ground; four shapes of
-// rocks meeting coast have one; the walls have their intact, damaged and
-// destroyed pictures, the straight pieces (4, 9) two of each.
+// shapes have two pictures. Where waters, coasts and grounds meet (1 to 3, 5
+// and 6), the shapes that one class fills half of (2, 4, 9, B) have three;
+// rocks meeting coast have one for four shapes (6, A, C, D); the walls have
+// their intact, damaged and destroyed pictures, the straight pieces (4, 9)
+// two of each.
 constexpr std::array<std::array<Variants, Shapes>, Boundaries> BoundaryVariants = [] {
   std::array<std::array<Variants, Shapes>, Boundaries> table{};
   for (std::size_t p = 1; p < Boundaries; ++p) {
