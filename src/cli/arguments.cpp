@@ -100,6 +100,7 @@ class Reader {
 
   static std::optional<Action> flagNamed(std::string_view name) {
     if (name == "list") return Action::List;
+    if (name == "check") return Action::Check;
     if (name == "help") return Action::Help;
     if (name == "version") return Action::Version;
     return std::nullopt;
@@ -123,6 +124,10 @@ class Reader {
       listing_ = true;
       return;
     }
+    if (flag == Action::Check) {
+      checking_ = true;
+      return;
+    }
     command_.action = flag;
     ended_ = true;
   }
@@ -144,10 +149,17 @@ class Reader {
 
   void finish() {
     if (listing_ && terrain_) return usage("--list and --terrain cannot be used together");
+    if (checking_ && listing_) return usage("--list and --check cannot be used together");
+    if (checking_ && terrain_) return usage("--terrain and --check cannot be used together");
     if (command_.dryRun && !terrain_) return usage("--dry-run goes with --terrain");
     if (command_.details && !listing_) return usage("--long goes with --list");
     if (listing_) {
       command_.action = Action::List;
+      return;
+    }
+    if (checking_) {
+      if (command_.paths.empty()) return usage("no map file given to --check");
+      command_.action = Action::Check;
       return;
     }
     if (!terrain_) return usage("no action given: use --list or --terrain=TYPE");
@@ -161,6 +173,7 @@ class Reader {
   bool optionsEnded_ = false;
   bool ended_ = false;
   bool listing_ = false;
+  bool checking_ = false;
   std::optional<TerrainType> terrain_;
   Command command_;
 };
@@ -170,7 +183,8 @@ class Reader {
 Command parseArguments(const std::vector<std::string>& arguments) {
   Command command = Reader(arguments).read();
   // A usage error or a help is no request to act on any path.
-  if (command.action != Action::List && command.action != Action::ChangeTerrain) {
+  if (command.action != Action::List && command.action != Action::ChangeTerrain &&
+      command.action != Action::Check) {
     command.paths.clear();
   }
   return command;

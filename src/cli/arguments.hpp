@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/terrain_type.hpp"
+#include "mapformat/terrain_words.hpp"
 
 namespace pelmora {
 
-enum class Action { List, ChangeTerrain, Help, Version, UsageError };
+enum class Action { List, ChangeTerrain, Check, Help, Version, UsageError };
 
 // What the command line asks for.
 struct Command {

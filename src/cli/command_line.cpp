@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/arguments.hpp"
+#include "cli/map_check.hpp"
 #include "cli/map_listing.hpp"
 #include "cli/shown_name.hpp"
 #include "cli/terrain_batch.hpp"
@@ -20,6 +21,7 @@ constexpr std::string_view Usage =
     "Usage: pelmora\n"
     "       pelmora --list [-R] [--long] [--zero] [PATH...]\n"
     "       pelmora --terrain=TYPE [-R] [--dry-run] [--zero] PATH...\n"
+    "       pelmora --check [-R] [--zero] PATH...\n"
     "       pelmora --help | --version\n";
 
 constexpr std::string_view Help =
@@ -34,10 +36,17 @@ constexpr std::string_view Help =
     "                        one in any case (swamp, fo), or 1 to 4 as in\n"
     "                        the dialogue's terrain list; a folder stands\n"
     "                        for its maps, as in --list\n"
+    "      --check           tell each map's problems, one line each: cells\n"
+    "                        whose tile no terrain or not the map's own\n"
+    "                        terrain has, a damaged section table, an ERA\n"
+    "                        word that disagrees with the ERAX word; a sound\n"
+    "                        map gets no line\n"
     "  -R, --recursive       walk the folders within each folder too\n"
-    "      --long            with --list: each map's size, player slots and\n"
-    "                        description too, before its path (? where the\n"
-    "                        map does not tell)\n"
+    "      --long            with --list: each map's size, player slots, the\n"
+    "                        terrains whose tiles it fits (1234, -23-; ----\n"
+    "                        for a tile that no terrain has) and description\n"
+    "                        too, before its path (? where the map does not\n"
+    "                        tell)\n"
     "  -n, --dry-run         tell what --terrain would change; write nothing\n"
     "  -z, --zero            end each line of output with NUL, not newline,\n"
     "                        and show names as they are\n"
@@ -52,7 +61,8 @@ constexpr std::string_view Help =
     "one map, --terrain ends with a count of them on standard error.\n"
     "\n"
     "Exit status: 0 if every PATH was done, 1 if any failed (a file that is\n"
-    "no map, a folder without maps), 2 for a usage error.\n"
+    "no map, a folder without maps) or, for --check, a map has a problem,\n"
+    "2 for a usage error.\n"
     "\n"
     "Examples:\n"
     "  pelmora -l maps                 list the maps in the folder maps\n"
@@ -105,6 +115,12 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
       return paths && changeTerrain(*paths, command.terrain, files, out, err, options) && allMatched
                  ? AllDone
                  : SomeFailed;
+    }
+    case Action::Check: {
+      const auto paths = pathsToDo(command, files, err, style, host, allMatched);
+      const CheckOptions options{style, command.recursive};
+      return paths && checkMaps(*paths, files, out, err, options) && allMatched ? AllDone
+                                                                                : SomeFailed;
     }
     case Action::UsageError:
       break;

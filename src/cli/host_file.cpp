@@ -36,13 +36,6 @@ void HostFile::checkNotHeld() {
   refuseIfHeld(files_, files_.probeLock(handle_));
 }
 
-MapHead HostFile::readHead() {
-  MapHead head;
-  head.held = read(0, head.bytes.data(), head.bytes.size());
-  head.regularFile = regularFile_;
-  return head;
-}
-
 std::size_t HostFile::read(std::int64_t offset, std::uint8_t* into, std::size_t count) {
   std::size_t held = 0;
   while (held < count) {

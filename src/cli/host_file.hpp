@@ -5,14 +5,13 @@
 #include <string>
 
 #include "mapformat/map_access.hpp"
-#include "mapformat/map_reader.hpp"
 #include "platform/file_system.hpp"
 
 namespace pelmora {
 
 // One file named by its host path, open through the platform for the time
 // of one command's work on it. Every refusal is thrown as a PathFailure.
-class HostFile : public MapAccess, public MapReader {
+class HostFile : public MapAccess {
  public:
   HostFile(FileSystem& files, const std::string& path, Access access);
   // The file as `opened` left it: open, or refused.
@@ -26,7 +25,7 @@ class HostFile : public MapAccess, public MapReader {
   void lock();
   // Refused as lock() would be, without holding the file.
   void checkNotHeld();
-  MapHead readHead() override;
+  bool isRegularFile() override { return regularFile_; }
   void writeWhole(const TerrainWrite& write) override;
   [[noreturn]] void refuse(MapRefusal why) override;
   std::size_t readAt(std::int64_t offset, std::uint8_t* into, std::size_t count) override {

@@ -153,7 +153,7 @@ TEST_F(MapPack, TerrainNamesTakeAnyUniqueStart) {
   const DetachedRun swamp = run({"-t", "SWAMP", "-n", "pack/Alpha Maps"});
   EXPECT_EQ(swamp.status, exitedWith(0));
   EXPECT_EQ(swamp.out,
-            "pack/Alpha Maps/Castle 1 on 1.pud: Forest -> Swampland\n"
+            "pack/Alpha Maps/Castle 1 on 1.pud: Forest -> Swampland, 7 cells Swampland lacks\n"
             "pack/Alpha Maps/ICE.PUD: Winter -> Swampland\n");
   const DetachedRun ambiguous = run({"-t", "W", "pack"});
   EXPECT_EQ(ambiguous.status, exitedWith(2));
@@ -164,8 +164,9 @@ TEST_F(MapPack, TerrainNamesTakeAnyUniqueStart) {
 }
 
 // --long adds what each map says of itself, from its own sections: its
-// size, its player slots and its description, quoted as one word; ? for
-// what a map's sections do not tell.
+// size, its player slots, the terrains whose tiles it fits (farscape uses
+// coasts that Swampland lacks) and its description, quoted as one word; ?
+// for what a map's sections do not tell.
 TEST_F(MapPack, LongListingShowsWhatEachMapSaysOfItself) {
   std::string bare(300, '\x55');
   bare.replace(0, 16, std::string("TYPE\x10\0\0\0WAR2 MAP", 16));
@@ -176,14 +177,42 @@ TEST_F(MapPack, LongListingShowsWhatEachMapSaysOfItself) {
   folder.write("pack/Alpha Maps/odd.pud", odd);
   const DetachedRun listed = run({"-l", "--long", "pack/Alpha Maps"});
   EXPECT_EQ(listed.status, exitedWith(0)) << listed.err;
-  EXPECT_EQ(listed.out,
-            "CASTLE~1.PUD  Forest     96x96    8  'Left Verse Right'  pack/Alpha Maps/Castle 1 on "
-            "1.pud\n"
-            "ICE.PUD       Winter     128x128  4  'Four islands'  pack/Alpha Maps/ICE.PUD\n"
-            "BARE.PUD      Forest     ?        ?  ?  pack/Alpha Maps/bare.pud\n"
-            "ODD.PUD       Forest     64x64    3  'It'\\''s '$'\\e''[2Jbush'  pack/Alpha "
-            "Maps/odd.pud\n");
+  EXPECT_EQ(
+      listed.out,
+      "CASTLE~1.PUD  Forest     96x96    8  123-  'Left Verse Right'  pack/Alpha Maps/Castle 1 "
+      "on 1.pud\n"
+      "ICE.PUD       Winter     128x128  4  1234  'Four islands'  pack/Alpha Maps/ICE.PUD\n"
+      "BARE.PUD      Forest     ?        ?  ?     ?  pack/Alpha Maps/bare.pud\n"
+      "ODD.PUD       Forest     64x64    3  1234  'It'\\''s '$'\\e''[2Jbush'  pack/Alpha "
+      "Maps/odd.pud\n");
   EXPECT_EQ(run({"-t", "winter", "--long", "pack"}).status, exitedWith(2));
+}
+
+// --check reads every map of the pack and names each problem; the pack's
+// maps are sound, its file that is no map and its folder that may not be
+// read are named as the listing names them, and nothing is written.
+TEST_F(MapPack, CheckNamesEachProblemOfEveryMap) {
+  const DetachedRun sound = run({"--check", "-R", "pack"});
+  EXPECT_EQ(sound.status, exitedWith(1));
+  EXPECT_EQ(sound.out, "");
+  EXPECT_EQ(sound.err, Failures + "pelmora: 4 maps checked, 0 with problems, 2 failed\n");
+  EXPECT_EQ(run({"--check", "pack/Alpha Maps"}).status, exitedWith(0));
+
+  // ERA 0 beside ERAX 3, and a last section whose length runs past the end.
+  std::string swamp = readFile(folder.file("pack/Beta/deep/swamp.pud"));
+  swamp[106] = 0;
+  folder.write("pack/Beta/deep/swamp.pud", swamp + std::string("SIGN\x40\0\0\0", 8));
+  const DetachedRun damaged = run({"--check", "-R", "pack/Beta"});
+  EXPECT_EQ(damaged.status, exitedWith(1));
+  EXPECT_EQ(damaged.out,
+            "pack/Beta/deep/swamp.pud: damaged section table: a length runs past the end of the "
+            "file\n"
+            "pack/Beta/deep/swamp.pud: ERA word 0 (Forest) disagrees with ERAX word 3 "
+            "(Swampland)\n");
+  EXPECT_EQ(damaged.err,
+            "pelmora: pack/Beta/notes.pud: not a map file\n"
+            "pelmora: 2 maps checked, 1 with problems, 1 failed\n");
+  EXPECT_EQ(changedFiles(), std::vector<std::string>{"pack/Beta/deep/swamp.pud"});
 }
 
 }  // namespace
