@@ -5,11 +5,14 @@
 
 namespace pelmora {
 
-HostFile::HostFile(FileSystem& files, const std::string& path, Access access) : files_(files) {
-  const OpenResult opened = files_.open(path, access);
+HostFile::HostFile(FileSystem& files, const std::string& path, Access access)
+    : HostFile(files, files.open(path, access)) {}
+
+HostFile::HostFile(FileSystem& files, const OpenResult& opened) : files_(files) {
   if (opened.error != SysError::None) throw refusal(files_, opened.error, opened.code);
   handle_ = opened.handle;
   regularFile_ = opened.regularFile;
+  identity_ = opened.identity;
   open_ = true;
 }
 

@@ -15,6 +15,8 @@ namespace pelmora {
 class HostFile : public MapAccess, public MapReader {
  public:
   HostFile(FileSystem& files, const std::string& path, Access access);
+  // The file of an open that was made already, or its refusal.
+  HostFile(FileSystem& files, const OpenResult& opened);
   ~HostFile() override;
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
@@ -30,6 +32,8 @@ class HostFile : public MapAccess, public MapReader {
   }
   // Closes now, so that a refusal of the close is reported.
   void close();
+  // Which file it is: the same for every name of it.
+  const FileIdentity& identity() const { return identity_; }
 
  private:
   // Reads `count` bytes at `offset`, or as many as the file holds there,
@@ -40,6 +44,7 @@ class HostFile : public MapAccess, public MapReader {
   FileHandle handle_ = NoFileHandle;
   bool regularFile_ = false;
   bool open_ = false;
+  FileIdentity identity_;
 };
 
 }  // namespace pelmora

@@ -40,7 +40,7 @@ class Lister {
   // Only ever opened for reading. A file that is no map is a failure, as it
   // is to a change: the listing says what --terrain would take.
   void listOne(const WalkedPath& walked) {
-    HostFile file(files_, walked.path, Access::ReadOnly);
+    HostFile file = openWalked(files_, walked, Access::ReadOnly);
     const MapHead head = file.readHead();
     if (!isMap(head)) throw PathFailure(NotAMapFile);
     const std::string columns = details_ ? detailColumns(readMapDetails(file)) : std::string();

@@ -1,5 +1,8 @@
 #include "cli/terrain_batch.hpp"
 
+#include <optional>
+#include <set>
+
 #include "cli/host_file.hpp"
 #include "cli/map_walk.hpp"
 #include "cli/path_failure.hpp"
@@ -22,20 +25,20 @@ std::string_view nameOf(TerrainType type) {
 // Whether a file can be read and is no map. A file that may not be written
 // but is no map either is refused as no map: making it writable would not
 // help.
-bool readableButNoMap(FileSystem& files, const std::string& path) {
+bool readableButNoMap(FileSystem& files, const WalkedPath& walked) {
   try {
-    HostFile file(files, path, Access::ReadOnly);
+    HostFile file = openWalked(files, walked, Access::ReadOnly);
     return !isMap(file.readHead());
   } catch (const PathFailure&) {
     return false;
   }
 }
 
-HostFile openForChange(FileSystem& files, const std::string& path) {
+HostFile openForChange(FileSystem& files, const WalkedPath& walked) {
   try {
-    return HostFile(files, path, Access::ReadWrite);
+    return openWalked(files, walked, Access::ReadWrite);
   } catch (const PathFailure&) {
-    if (readableButNoMap(files, path)) throw PathFailure(NotAMapFile);
+    if (readableButNoMap(files, walked)) throw PathFailure(NotAMapFile);
     throw;
   }
 }
@@ -66,10 +69,10 @@ class Batch {
 
   bool run(const std::vector<std::string>& paths) {
     const bool allWell = walk_.walk(paths, [&](const WalkedPath& walked) {
-      ++maps_;
       try {
-        changeOne(walked.path);
+        changeOne(walked);
       } catch (const PathFailure&) {
+        ++maps_;
         ++failedMaps_;
         throw;
       }
@@ -80,23 +83,39 @@ class Batch {
   }
 
  private:
-  TerrainChange change(const std::string& path) {
+  // Whether the file was met before in this run, by any of its names (a
+  // link to it, a folder or a path named twice): it is changed and counted
+  // once. A file whose identity the system does not tell is taken each
+  // time.
+  bool metBefore(const HostFile& file) {
+    if (file.identity() == FileIdentity{}) return false;
+    return !met_.insert(file.identity()).second;
+  }
+
+  // Nothing for a file met before.
+  std::optional<TerrainChange> change(const WalkedPath& walked) {
     if (options_.dryRun) {
-      HostFile file(files_, path, Access::ReadOnly);
+      HostFile file = openWalked(files_, walked, Access::ReadOnly);
+      if (metBefore(file)) return std::nullopt;
       Preview preview(file);
       const TerrainChange found = changeMapTerrain(preview, type_, CommandRules);
       file.close();
       return found;
     }
-    HostFile file = openForChange(files_, path);
+    HostFile file = openForChange(files_, walked);
+    if (metBefore(file)) return std::nullopt;
     file.lock();
     const TerrainChange made = changeMapTerrain(file, type_, CommandRules);
     file.close();
     return made;
   }
 
-  void changeOne(const std::string& path) {
-    const TerrainChange made = change(path);
+  void changeOne(const WalkedPath& walked) {
+    const std::optional<TerrainChange> changed = change(walked);
+    if (!changed) return;
+    ++maps_;
+    const TerrainChange& made = *changed;
+    const std::string& path = walked.path;
     out_ << options_.style.name(path) << ": ";
     if (made.written) {
       ++changed_;
@@ -128,6 +147,7 @@ class Batch {
   std::size_t changed_ = 0;
   std::size_t already_ = 0;
   std::size_t failedMaps_ = 0;
+  std::set<FileIdentity> met_;
 };
 
 }  // namespace

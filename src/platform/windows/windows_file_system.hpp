@@ -23,6 +23,11 @@ class WindowsFileSystem : public FileSystem {
   DirectoryListing listDirectory(const std::string& path) override;
   EntryStatus status(const std::string& path) override;
   EntryStatus linkStatus(const std::string& path) override;
+  OpenResult openFolder(const std::string& path) override;
+  OpenResult openFolderIn(FileHandle folder, const std::string& name) override;
+  OpenResult openIn(FileHandle folder, const std::string& name, Access access) override;
+  DirectoryListing listFolder(FileHandle folder) override;
+  EntryStatus statusIn(FileHandle folder, const std::string& name, bool followLink) override;
   // Ctrl-C, Ctrl-Break and a closed console are taken only after the step.
   void withEndsHeld(const std::function<void()>& step) override;
   std::string errorText(int code) override;
