@@ -141,11 +141,14 @@ bool MapWalk::leadsToAFile(FileHandle folder, const std::string& name) {
   return status.kind == EntryKind::Regular;
 }
 
-// The folder's identity stands among the ancestors while it is walked.
+// The folder's identity stands among the ancestors while it is walked. A
+// folder whose identity the system does not tell is never taken for
+// another.
 MapWalk::Yield MapWalk::walkOpened(const OpenResult& opened, const std::string& shown,
                                    const Visit& visit) {
   const HeldFolder held(files_, opened.handle);
-  if (std::find(ancestors_.begin(), ancestors_.end(), opened.identity) != ancestors_.end()) {
+  if (opened.identity != FileIdentity{} &&
+      std::find(ancestors_.begin(), ancestors_.end(), opened.identity) != ancestors_.end()) {
     throw PathFailure(FolderLoop);
   }
   ancestors_.push_back(opened.identity);
