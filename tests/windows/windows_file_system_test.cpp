@@ -256,25 +256,56 @@ std::optional<std::string> makeJunction(const std::wstring& link, const std::wst
   return std::nullopt;
 }
 
-// A junction in a folder leads somewhere else: it is listed as a link and
-// never opened as a folder from its parent, whatever it leads to.
-TEST_F(WindowsFiles, AJunctionIsNoFolderToWalk) {
+// A directory's symbolic link to `target`; nothing where the system here
+// cannot make one.
+std::optional<std::string> makeFolderLink(const std::wstring& link, const std::wstring& target) {
+  constexpr DWORD Flags =
+      SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), Flags)) {
+    return "the system here makes no symbolic link (error " + std::to_string(GetLastError()) + ")";
+  }
+  // Some systems say they made it, and made nothing.
+  const DWORD attributes = GetFileAttributesW(link.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return "the system here says it made a symbolic link, and made none";
+  }
+  return std::nullopt;
+}
+
+// A junction or a symbolic link in a folder leads somewhere else: it is
+// listed as a link and never opened as a folder from its parent, whatever
+// it leads to.
+TEST_F(WindowsFiles, AReparsePointIsNoFolderToWalk) {
   std::filesystem::create_directory(folder.path() / "elsewhere");
   folder.write("elsewhere/secret.pud", "bytes");
-  if (auto why = makeJunction(systemPath(at("junction")), systemPath(at("elsewhere")))) {
-    GTEST_SKIP() << *why;
+  struct Kind {
+    const char* name;
+    std::optional<std::string> (*make)(const std::wstring&, const std::wstring&);
+  };
+  std::string unmade;
+  for (const Kind& kind : {Kind{"junction", makeJunction}, Kind{"link", makeFolderLink}}) {
+    SCOPED_TRACE(kind.name);
+    if (auto why = kind.make(systemPath(at(kind.name)), systemPath(at("elsewhere")))) {
+      unmade += std::string(kind.name) + ": " + *why + "; ";
+      continue;
+    }
+    const OpenResult top = files.openFolder(hostForm(folder.path()));
+    ASSERT_EQ(top.error, SysError::None);
+    const DirectoryListing listing = files.listFolder(top.handle);
+    const auto found = std::find(listing.names.begin(), listing.names.end(), kind.name);
+    ASSERT_NE(found, listing.names.end());
+    EXPECT_EQ(listing.kinds[static_cast<std::size_t>(found - listing.names.begin())],
+              ListedKind::Link);
+    EXPECT_EQ(files.openFolderIn(top.handle, kind.name).error, SysError::NotAFile);
+    EXPECT_EQ(files.statusIn(top.handle, kind.name, false).kind, EntryKind::Other);
+    EXPECT_EQ(files.statusIn(top.handle, kind.name, true).kind, EntryKind::Directory);
+    files.close(top.handle);
+    RemoveDirectoryW(systemPath(at(kind.name)).c_str());
   }
-  const OpenResult top = files.openFolder(hostForm(folder.path()));
-  ASSERT_EQ(top.error, SysError::None);
-  const DirectoryListing listing = files.listFolder(top.handle);
-  const auto found = std::find(listing.names.begin(), listing.names.end(), "junction");
-  ASSERT_NE(found, listing.names.end());
-  EXPECT_EQ(listing.kinds[static_cast<std::size_t>(found - listing.names.begin())],
-            ListedKind::Link);
-  EXPECT_EQ(files.openFolderIn(top.handle, "junction").error, SysError::NotAFile);
-  EXPECT_EQ(files.statusIn(top.handle, "junction", false).kind, EntryKind::Other);
-  files.close(top.handle);
-  RemoveDirectoryW(systemPath(at("junction")).c_str());
+  if (unmade.size() != 0 && unmade.find("junction") != std::string::npos &&
+      unmade.find("link:") != std::string::npos) {
+    GTEST_SKIP() << unmade;
+  }
 }
 
 }  // namespace
