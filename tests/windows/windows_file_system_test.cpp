@@ -217,6 +217,29 @@ TEST_F(WindowsFiles, AFoldersEntriesAreReachedFromItsHandle) {
   for (const OpenResult& open : {map, byPath, sub, top}) files.close(open.handle);
 }
 
+// A folder that takes the place of a listed one before it is opened is not
+// opened as it: the walk enters only the folder it listed. (Under wine, a
+// Unix link put in a folder's place is followed even where the reparse
+// point itself is asked for; this is what keeps the walk out of it.)
+TEST_F(WindowsFiles, AFolderSwappedAfterItsListingIsNotOpened) {
+  std::filesystem::create_directory(folder.path() / "sub");
+  std::filesystem::create_directory(folder.path() / "other");
+  const OpenResult top = files.openFolder(hostForm(folder.path()));
+  ASSERT_EQ(top.error, SysError::None);
+  ASSERT_EQ(files.listFolder(top.handle).error, SysError::None);
+  ASSERT_TRUE(MoveFileW(systemPath(at("sub")).c_str(), systemPath(at("sub.was")).c_str()));
+  ASSERT_TRUE(MoveFileW(systemPath(at("other")).c_str(), systemPath(at("sub")).c_str()));
+  const OpenResult swapped = files.openFolderIn(top.handle, "sub");
+  EXPECT_EQ(swapped.error, SysError::NotAFile);
+  if (swapped.error == SysError::None) files.close(swapped.handle);
+  // Listed again, it is the folder the listing tells.
+  ASSERT_EQ(files.listFolder(top.handle).error, SysError::None);
+  const OpenResult listed = files.openFolderIn(top.handle, "sub");
+  EXPECT_EQ(listed.error, SysError::None);
+  if (listed.error == SysError::None) files.close(listed.handle);
+  files.close(top.handle);
+}
+
 // A junction: a reparse point of the mount-point kind, leading to `target`.
 // Nothing where the file system here cannot make one.
 std::optional<std::string> makeJunction(const std::wstring& link, const std::wstring& target) {

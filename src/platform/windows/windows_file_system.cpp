@@ -233,7 +233,8 @@ OpenResult WindowsFileSystem::openFolderIn(FileHandle folder, const std::string&
   DWORD attributes = 0;
   OpenResult result{SysError::None, opened.handle};
   result.identity = identityOf(opened.handle, &attributes);
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      !asListed(folder, name, result.identity)) {
     CloseHandle(opened.handle);
     OpenResult refused = refusedOpen(ERROR_DIRECTORY);
     refused.error = SysError::NotAFile;
@@ -242,10 +243,24 @@ OpenResult WindowsFileSystem::openFolderIn(FileHandle folder, const std::string&
   return result;
 }
 
+// Whether the folder opened as `name` of `folder` is the one its listing
+// told, where the listing told one: a file system without file indexes
+// gives 0 for each.
+bool WindowsFileSystem::asListed(FileHandle folder, const std::string& name,
+                                 const FileIdentity& opened) const {
+  const auto listed = listedFolders_.find(folder);
+  if (listed == listedFolders_.end()) return true;
+  const auto entry = listed->second.find(name);
+  if (entry == listed->second.end() || entry->second == 0) return true;
+  return entry->second == opened.file;
+}
+
 // The entries of the folder the handle holds, read from the handle: the
 // first call starts the listing over, the next ones go on with it.
 DirectoryListing WindowsFileSystem::listFolder(FileHandle folder) {
   DirectoryListing listing;
+  std::map<std::string, std::uint64_t>& indexes = listedFolders_[folder];
+  indexes.clear();
   alignas(8) static thread_local std::uint8_t buffer[64 * 1024];
   FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
   while (GetFileInformationByHandleEx(folder, kind, buffer, sizeof buffer)) {
@@ -257,6 +272,9 @@ DirectoryListing WindowsFileSystem::listFolder(FileHandle folder) {
       if (name != L"." && name != L"..") {
         listing.names.push_back(windows::narrowed(name));
         listing.kinds.push_back(listedKindOf(entry->FileAttributes));
+        if (listing.kinds.back() == ListedKind::Directory) {
+          indexes[listing.names.back()] = static_cast<std::uint64_t>(entry->FileId.QuadPart);
+        }
       }
       if (entry->NextEntryOffset == 0) break;
       at += entry->NextEntryOffset;
@@ -291,6 +309,7 @@ EntryStatus WindowsFileSystem::statusIn(FileHandle folder, const std::string& na
 }
 
 CloseResult WindowsFileSystem::close(FileHandle handle) {
+  listedFolders_.erase(handle);
   if (CloseHandle(handle)) return CloseResult{};
   const DWORD code = GetLastError();
   return CloseResult{windows::sysErrorOf(code), static_cast<int>(code)};
