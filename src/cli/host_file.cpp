@@ -12,6 +12,7 @@ HostFile::HostFile(FileSystem& files, const OpenResult& opened) : files_(files) 
   if (opened.error != SysError::None) throw refusal(files_, opened.error, opened.code);
   handle_ = opened.handle;
   regularFile_ = opened.regularFile;
+  identity_ = opened.identity;
   open_ = true;
 }
 

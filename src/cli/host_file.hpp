@@ -14,7 +14,7 @@ namespace pelmora {
 class HostFile : public MapAccess {
  public:
   HostFile(FileSystem& files, const std::string& path, Access access);
-  // The file as `opened` left it: open, or refused.
+  // The file of an open that was made already, or its refusal.
   HostFile(FileSystem& files, const OpenResult& opened);
   ~HostFile() override;
   HostFile(const HostFile&) = delete;
@@ -33,6 +33,8 @@ class HostFile : public MapAccess {
   }
   // Closes now, so that a refusal of the close is reported.
   void close();
+  // Which file it is: the same for every name of it.
+  const FileIdentity& identity() const { return identity_; }
 
  private:
   // Reads `count` bytes at `offset`, or as many as the file holds there,
@@ -43,6 +45,7 @@ class HostFile : public MapAccess {
   FileHandle handle_ = NoFileHandle;
   bool regularFile_ = false;
   bool open_ = false;
+  FileIdentity identity_;
 };
 
 }  // namespace pelmora
