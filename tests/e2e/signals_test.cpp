@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -112,6 +113,38 @@ TEST_F(Signals, StopGivesTheTerminalBackAndTakesItAgain) {
       "2\r");
   expectCleanEnd(exitedWith(0));
   EXPECT_EQ(screen().line(10), "What is your choice? 2");
+}
+
+// `bash -c 'pelmora; echo done'` from an interactive shell, as `make run`
+// starts it: the suspend key stops the whole job, as the terminal's own
+// suspend would, so the shell that waits for it takes the terminal back.
+// `fg` continues the job, and the program draws its screen and takes keys.
+TEST_F(Signals, SuspendKeyStopsTheWholeJobOfAShellCommand) {
+  if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
+  PtyOptions o = options();
+  o.program = "/bin/bash";
+  o.arguments = {"--norc", "--noprofile", "-i"};
+  o.environment = {{"PS1", "shell$ "}, {"HISTFILE", "/dev/null"}};
+  start(o);
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  session->send(std::string("bash -c '") + PELMORA_PROGRAM + "; echo done'\r");
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  session->send("\x1a");
+  ASSERT_TRUE(session->waitForText("Stopped"));
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  session->send("fg\r");
+  ASSERT_TRUE(session->waitFor(
+      [&] {
+        return screen().text().find("Stopped") == std::string::npos &&
+               screen().line(1) == "Pelmora v1.0";
+      },
+      "the screen drawn again"));
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  session->send("2\r");
+  ASSERT_TRUE(session->waitForText("done"));
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  session->send("exit\r");
+  EXPECT_EQ(session->waitExit(), exitedWith(0));
 }
 
 TEST_F(Signals, ContinueAfterAStopDrawsTheScreenAgain) {
