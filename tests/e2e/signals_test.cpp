@@ -147,6 +147,25 @@ TEST_F(Signals, SuspendKeyStopsTheWholeJobOfAShellCommand) {
   EXPECT_EQ(session->waitExit(), exitedWith(0));
 }
 
+// `ulimit -n 3`: no descriptor is left for the pipe that the signals come
+// through, and a program that went on would take SIGTERM and SIGINT and do
+// nothing. It says why it cannot start and leaves the terminal as found.
+// The program that shows it is the static one: the sanitized build needs
+// descriptors for its loader before it gets to run at all.
+TEST_F(Signals, NoDescriptorForTheSignalPipeIsAClearStartFailure) {
+  const std::string program = PELMORA_SOURCE_DIR "/build/release-check/pelmora";
+  if (::access(program.c_str(), X_OK) != 0) {
+    GTEST_SKIP() << program << " is not built: `make test` builds it";
+  }
+  PtyOptions o = options();
+  o.program = "/bin/sh";
+  o.arguments = {"-c", "ulimit -n 3 && exec \"$0\"", program};
+  start(o);
+  expectCleanEnd(exitedWith(1));
+  EXPECT_EQ(session->output(),
+            "pelmora: cannot make the pipe that signals come through: Too many open files\r\n");
+}
+
 TEST_F(Signals, ContinueAfterAStopDrawsTheScreenAgain) {
   atMenu();
   session->kill(SIGSTOP);
