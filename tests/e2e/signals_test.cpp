@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/program_fixture.hpp"
 
@@ -164,6 +166,28 @@ TEST_F(Signals, NoDescriptorForTheSignalPipeIsAClearStartFailure) {
   expectCleanEnd(exitedWith(1));
   EXPECT_EQ(session->output(),
             "pelmora: cannot make the pipe that signals come through: Too many open files\r\n");
+}
+
+// A terminal that TERM calls dumb, or that TERM does not name at all, may
+// move no cursor and clear nothing, and the dialogue's screens are made of
+// both: the program says why it does not start, sends the terminal nothing
+// else and leaves its settings as found.
+TEST_F(Signals, TerminalWithoutCursorControlIsRefused) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"TERM=dumb", "pelmora: TERM is dumb: the dialogue needs a terminal that moves its cursor"},
+      {"TERM=", "pelmora: TERM is not set: the dialogue needs a terminal that moves its cursor"},
+      {"unset TERM",
+       "pelmora: TERM is not set: the dialogue needs a terminal that moves its cursor"},
+  };
+  for (const auto& [setting, message] : cases) {
+    SCOPED_TRACE(setting);
+    PtyOptions o = options();
+    o.program = "/bin/sh";
+    o.arguments = {"-c", setting + " && exec \"$0\"", PELMORA_PROGRAM};
+    start(o);
+    expectCleanEnd(exitedWith(1));
+    EXPECT_EQ(session->output(), message + "\r\n");
+  }
 }
 
 TEST_F(Signals, ContinueAfterAStopDrawsTheScreenAgain) {
