@@ -3,22 +3,26 @@
 #include <algorithm>
 #include <utility>
 
+#include "mapfile/host_root.hpp"
+
 namespace pelmora {
 
 namespace {
 
 // "a//b/./c/" and "a/b/c" are one folder. ".." stays: behind a symbolic
-// link it need not lead back where the text suggests.
-std::string folderKey(const std::string& folder) {
-  const bool absolute = folder.starts_with('/');
-  std::string key = absolute ? "/" : "";
-  std::size_t start = 0;
+// link it need not lead back where the text suggests. The root stays as
+// written ("C:/", "//?/C:/"), but for Linux's, where any number of
+// separators is "/": "C:" alone is another folder than "C:/".
+std::string folderKey(const std::string& folder, PathForm form) {
+  const std::size_t root = hostRootLength(folder, form);
+  std::string key = form == PathForm::Posix && root != 0 ? "/" : folder.substr(0, root);
+  std::size_t start = root;
   while (start <= folder.size()) {
     std::size_t end = folder.find('/', start);
     if (end == std::string::npos) end = folder.size();
     const std::string_view component = std::string_view(folder).substr(start, end - start);
     if (!component.empty() && component != ".") {
-      if (!key.empty() && !key.ends_with('/')) key += '/';
+      if (!key.empty() && !key.ends_with('/') && !isDriveFolder(key, form)) key += '/';
       key += component;
     }
     start = end + 1;
@@ -66,7 +70,7 @@ const std::string* NamedFolder::dosNameOf(const std::string& hostName) const {
 }
 
 const NamedFolder& FolderNames::of(const std::string& folder) {
-  std::string key = folderKey(folder);
+  std::string key = folderKey(folder, form_);
   const auto known = folders_.find(key);
   if (known != folders_.end()) return known->second;
   DirectoryListing listing = files_.listDirectory(key);

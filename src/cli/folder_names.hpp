@@ -8,6 +8,7 @@
 
 #include "mapfile/dos_names.hpp"
 #include "platform/file_system.hpp"
+#include "platform/path_form.hpp"
 
 namespace pelmora {
 
@@ -47,15 +48,18 @@ class NamedFolder {
 // The folders of one run, each listed the first time it is asked for and
 // never again: a command given every map of a folder of thousands by name
 // costs one listing, as the folder given alone does. A folder is known by
-// its path with repeated slashes and "." components left out.
+// its path with repeated slashes and "." components left out, its root as
+// written (paths of the host's form).
 class FolderNames {
  public:
-  explicit FolderNames(FileSystem& files) : files_(files) {}
+  explicit FolderNames(FileSystem& files, PathForm form = HostPathForm)
+      : files_(files), form_(form) {}
 
   const NamedFolder& of(const std::string& folder);
 
  private:
   FileSystem& files_;
+  PathForm form_;
   std::map<std::string, NamedFolder> folders_;
 };
 

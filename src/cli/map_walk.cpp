@@ -7,6 +7,7 @@
 #include "mapfile/code_page_text.hpp"
 #include "mapfile/dos_names.hpp"
 #include "mapfile/host_match.hpp"
+#include "mapfile/host_root.hpp"
 #include "platform/ascii.hpp"
 
 namespace pelmora {
@@ -25,9 +26,7 @@ bool namedAsMap(const std::string& name) {
 
 // The parent folder and the entry's own name; "." stands for a name alone.
 std::pair<std::string, std::string> splitPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+  return parentAndName(path);
 }
 
 // `shown` is the folder as the user wrote it, which prefixes each path; the

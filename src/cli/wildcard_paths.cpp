@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/path_failure.hpp"
+#include "mapfile/host_root.hpp"
 #include "platform/ascii.hpp"
 
 namespace pelmora {
@@ -34,13 +35,14 @@ bool byName(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-// The part of a path that is never a pattern: its root ("/", "C:/"), or a
-// drive's "C:" for a path from that drive's current folder.
+// Patterns are the program's to expand only where the shell hands them over
+// as typed: on Windows, whose paths these are.
+constexpr PathForm PatternPaths = PathForm::Windows;
+
+// The part of a path that is never a pattern: its root ("/", "C:/",
+// "//?/C:/"), or a drive's "C:" for a path from that drive's current folder.
 std::size_t rootLength(std::string_view path) {
-  std::size_t length = 0;
-  if (path.size() >= 2 && path[1] == ':') length = 2;
-  while (length < path.size() && path[length] == '/') ++length;
-  return length;
+  return hostRootLength(path, PatternPaths);
 }
 
 // The folder that `fixed` leads into, as it is listed: "." for none, and

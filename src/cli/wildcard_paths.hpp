@@ -22,7 +22,8 @@ bool matchesPattern(std::string_view pattern, std::string_view name);
 // components included (a folder pattern matches folders only). A pattern
 // that matches nothing is named on `err`, spelled in `style`, and leaves no
 // path; `allMatched` is cleared then. Other paths are kept as given, in
-// their place.
+// their place. A path's root ("C:/", "//server/share/", "//?/C:/") is never
+// a pattern.
 std::vector<std::string> expandWildcards(const std::vector<std::string>& paths, FileSystem& files,
                                          TextOutput& err, const RecordStyle& style,
                                          bool& allMatched);

@@ -76,6 +76,9 @@ class Wildcards : public ::testing::Test {
       {"old", {"y.pud", "z.wav"}},
       {"C:/", {"root.pud", "Games"}},
       {"C:/Games", {"g.pud"}},
+      {"C:", {"here.pud"}},
+      {"//?/C:/", {"root.pud", "Games"}},
+      {"//server/share/", {"shared.pud"}},
   }};
   StringOutput err;
   bool allMatched = true;
@@ -87,6 +90,18 @@ TEST_F(Wildcards, APatternBecomesItsMatchesSortedByNameInAnyCase) {
   EXPECT_EQ(expand({"maps/*.pud", "C:/*.PUD", "C:/G?mes/*"}),
             (std::vector<std::string>{"maps/Winter Is Coming.PUD", "maps/x.pud", "C:/root.pud",
                                       "C:/Games/g.pud"}));
+  EXPECT_TRUE(allMatched);
+  EXPECT_EQ(err.str(), "");
+}
+
+// A root is never a pattern: not the "?" of the prefix that hands a path
+// to the system as it is, nor a drive. "C:" is the drive's current folder,
+// and its names follow it without a separator, as the system reads them.
+TEST_F(Wildcards, ARootIsNoPattern) {
+  EXPECT_EQ(expand({"//?/C:/Games/g.pud", "//./C:/x.pud", "//?/C:/*.PUD", "//server/share/*",
+                    "C:*.pud", "C:/*.pud"}),
+            (std::vector<std::string>{"//?/C:/Games/g.pud", "//./C:/x.pud", "//?/C:/root.pud",
+                                      "//server/share/shared.pud", "C:here.pud", "C:/root.pud"}));
   EXPECT_TRUE(allMatched);
   EXPECT_EQ(err.str(), "");
 }
