@@ -12,13 +12,14 @@
 
 namespace pelmora {
 
-// One folder's entries, in byte order of their host names, or the error
-// that kept the folder from being listed (its kind, and the system's own
-// number for it). The DOS names are worked out only when one is asked for:
-// a change needs none, and they cost more than the rest of the listing.
+// One folder's entries, in the order the host lists them (see
+// name_order.hpp), or the error that kept the folder from being listed (its
+// kind, and the system's own number for it). The DOS names are worked out
+// only when one is asked for: a change needs none, and they cost more than
+// the rest of the listing.
 class NamedFolder {
  public:
-  NamedFolder(SysError error, int code, DirectoryListing listing);
+  NamedFolder(SysError error, int code, DirectoryListing listing, PathForm form = HostPathForm);
   NamedFolder(const NamedFolder&) = delete;
   NamedFolder& operator=(const NamedFolder&) = delete;
 
@@ -28,7 +29,7 @@ class NamedFolder {
     std::string name;
     ListedKind kind;
   };
-  // Every entry with what the listing said it is, in byte order of names.
+  // Every entry with what the listing said it is, in the host's order.
   const std::vector<Listed>& listed() const { return listed_; }
   // The entry of this host name, or nullptr for none.
   const Listed* find(const std::string& hostName) const;
@@ -40,6 +41,7 @@ class NamedFolder {
 
   SysError error_;
   int code_;
+  PathForm form_;
   std::vector<Listed> listed_;
   mutable std::vector<std::string> dosNames_;  // one for each of listed_, once named
   mutable bool named_ = false;

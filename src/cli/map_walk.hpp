@@ -20,11 +20,12 @@ struct WalkedPath {
 };
 
 // How the paths of a command stand for maps. A file stands for itself. A
-// folder stands for its files named *.pud in any case, in byte order of
-// their names; with `recursive`, then for those of its folders in turn,
-// each walked the same way, depth first, as ls -R lists them. A folder
-// reached through a symbolic link is not walked (it could lead back up the
-// tree, or out of it), while a map reached through one is taken.
+// folder stands for its files named *.pud in any case, in the order the
+// host lists names (name_order.hpp); with `recursive`, then for those of
+// its folders in turn, each walked the same way, depth first, as ls -R
+// lists them. A folder reached through a symbolic link is not walked (it
+// could lead back up the tree, or out of it), while a map reached through
+// one is taken.
 class MapWalk {
  public:
   // `visit` is called for each map path; its PathFailure is the path's own.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/name_order.hpp"
 #include "cli/path_failure.hpp"
 #include "mapfile/host_root.hpp"
 #include "platform/ascii.hpp"
@@ -24,15 +25,6 @@ std::size_t characterLength(std::string_view text) {
 
 bool hasWildcard(std::string_view component) {
   return component.find_first_of("*?") != std::string_view::npos;
-}
-
-// Names in the order the system's own listings show them: by letters
-// without regard to case, then by bytes, so that the order is one order.
-bool byName(const std::string& a, const std::string& b) {
-  const auto folded = [](char x, char y) { return upperCased(x) < upperCased(y); };
-  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) return true;
-  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) return false;
-  return a < b;
 }
 
 // Patterns are the program's to expand only where the shell hands them over
@@ -94,7 +86,9 @@ class Expander {
     for (std::string& name : listing.names) {
       if (matchesPattern(pattern, name)) matched.push_back(std::move(name));
     }
-    std::sort(matched.begin(), matched.end(), byName);
+    std::sort(matched.begin(), matched.end(), [](const std::string& a, const std::string& b) {
+      return listedBefore(a, b, PatternPaths);
+    });
     return matched;
   }
 

@@ -55,5 +55,36 @@ TEST(FolderNames, ListEachFolderByItsRootAsWritten) {
   }
 }
 
+// Windows lists a folder as dir does, without regard to case; Linux keeps
+// byte order. Each entry keeps its own DOS name in either order.
+TEST(FolderNames, KeepTheHostsOrderAndEachEntrysDosName) {
+  const std::vector<std::string> names{"Yule Blot.pud", "castle.pud", "ambush.pud", "Castle.pud"};
+  struct Case {
+    PathForm form;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {PathForm::Windows, {"ambush.pud", "Castle.pud", "castle.pud", "Yule Blot.pud"}},
+      {PathForm::Posix, {"Castle.pud", "Yule Blot.pud", "ambush.pud", "castle.pud"}},
+  };
+  const std::map<std::string, std::string> dosNames{{"Yule Blot.pud", "YULEBL~1.PUD"},
+                                                    {"castle.pud", "CASTLE~1.PUD"},
+                                                    {"ambush.pud", "AMBUSH.PUD"},
+                                                    {"Castle.pud", "CASTLE.PUD"}};
+  for (const Case& c : cases) {
+    NamedFolder folder(SysError::None, 0, DirectoryListing{SysError::None, names, 0, {}}, c.form);
+    std::vector<std::string> order;
+    for (const NamedFolder::Listed& entry : folder.listed()) order.push_back(entry.name);
+    EXPECT_EQ(order, c.order);
+    for (const auto& [host, dos] : dosNames) {
+      ASSERT_NE(folder.find(host), nullptr) << host;
+      EXPECT_EQ(folder.find(host)->name, host);
+      ASSERT_NE(folder.dosNameOf(host), nullptr) << host;
+      EXPECT_EQ(*folder.dosNameOf(host), dos) << host;
+    }
+    EXPECT_EQ(folder.find("CASTLE.PUD"), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace pelmora
