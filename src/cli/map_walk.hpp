@@ -25,7 +25,10 @@ struct WalkedPath {
 // its folders in turn, each walked the same way, depth first, as ls -R
 // lists them. A folder reached through a symbolic link is not walked (it
 // could lead back up the tree, or out of it), while a map reached through
-// one is taken.
+// one is taken. Where paths can hold patterns (Windows), a pattern in the
+// last part of a path walked with `recursive` takes the names it matches in
+// its folder and in every folder below, as dir /s does, in place of the
+// maps.
 class MapWalk {
  public:
   // `visit` is called for each map path; its PathFailure is the path's own.
@@ -57,6 +60,8 @@ class MapWalk {
   Yield walkFolder(const std::string& folder, const std::string& shown, const Visit& visit);
   void walkArgument(const std::string& path, const Visit& visit);
   void walkTopFolder(const std::string& folder, const std::string& shown, const Visit& visit);
+  void walkPattern(const std::string& path, const Visit& visit);
+  bool wanted(const std::string& name) const;
   ListedKind kindOf(ListedKind listed, const std::string& folder, const std::string& name);
   bool leadsToAFile(const std::string& path);
   template <typename Work>
@@ -68,6 +73,7 @@ class MapWalk {
   RecordStyle style_;
   bool namesWanted_;
   FolderNames named_;
+  std::string pattern_;  // what names a pattern walk takes; none for maps
   bool allWell_ = true;
   std::size_t failures_ = 0;
 };

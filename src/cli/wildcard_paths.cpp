@@ -49,7 +49,8 @@ std::string folderOf(const std::string& fixed) {
 
 class Expander {
  public:
-  Expander(FileSystem& files, std::vector<std::string>& into) : files_(files), into_(into) {}
+  Expander(FileSystem& files, std::vector<std::string>& into, bool recursive)
+      : files_(files), into_(into), recursive_(recursive) {}
 
   // `fixed` is the path up to the component that `rest` starts with: empty,
   // or ending in '/' or a drive's "X:".
@@ -64,6 +65,12 @@ class Expander {
       } else {
         expand(path + '/', rest.substr(slash + 1));
       }
+      return;
+    }
+    // With -R the last part picks names in the folder and in every folder
+    // below it, as dir /s takes it: the walk matches it in each.
+    if (last && recursive_) {
+      into_.push_back(fixed + std::string(component));
       return;
     }
     for (const std::string& name : matchesIn(folderOf(fixed), component)) {
@@ -94,9 +101,14 @@ class Expander {
 
   FileSystem& files_;
   std::vector<std::string>& into_;
+  bool recursive_;
 };
 
 }  // namespace
+
+bool endsInPattern(const std::string& path, PathForm form) {
+  return form == PathForm::Windows && hasWildcard(parentAndName(path, form).second);
+}
 
 bool matchesPattern(std::string_view pattern, std::string_view name) {
   // The last '*' seen and the place in `name` it was last tried against:
@@ -130,9 +142,9 @@ bool matchesPattern(std::string_view pattern, std::string_view name) {
 
 std::vector<std::string> expandWildcards(const std::vector<std::string>& paths, FileSystem& files,
                                          TextOutput& err, const RecordStyle& style,
-                                         bool& allMatched) {
+                                         bool& allMatched, bool recursive) {
   std::vector<std::string> expanded;
-  Expander expander(files, expanded);
+  Expander expander(files, expanded, recursive);
   for (const std::string& path : paths) {
     const std::size_t root = rootLength(path);
     if (!hasWildcard(std::string_view(path).substr(root))) {

@@ -106,6 +106,21 @@ TEST_F(Wildcards, ARootIsNoPattern) {
   EXPECT_EQ(err.str(), "");
 }
 
+// With -R the last part's pattern is the walk's to match in every folder;
+// the folder parts before it are expanded here.
+TEST_F(Wildcards, WithRecursionTheLastPartStaysAPatternForTheWalk) {
+  EXPECT_EQ(expandWildcards({"*.pud", "m*/x*.pud", "C:/G?mes/*", "none/*.pud", "n*/*.pud"}, files,
+                            err, RecordStyle{}, allMatched, true),
+            (std::vector<std::string>{"*.pud", "maps/x*.pud", "C:/Games/*", "none/*.pud"}));
+  EXPECT_FALSE(allMatched);
+  EXPECT_EQ(err.str(), "pelmora: n*/*.pud: no file matches\n");
+  EXPECT_TRUE(endsInPattern("maps/x*.pud", PathForm::Windows));
+  EXPECT_TRUE(endsInPattern("C:?.pud", PathForm::Windows));
+  EXPECT_FALSE(endsInPattern("//?/C:/x.pud", PathForm::Windows));
+  EXPECT_FALSE(endsInPattern("m*/x.pud", PathForm::Windows));
+  EXPECT_FALSE(endsInPattern("maps/x*.pud", PathForm::Posix));
+}
+
 // A folder component's pattern matches folders only: a file of the same
 // form is no folder to look into.
 TEST_F(Wildcards, FolderComponentsMatchFoldersOnly) {
