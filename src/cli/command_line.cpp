@@ -87,7 +87,8 @@ std::optional<std::vector<std::string>> pathsToDo(const Command& command, FileSy
                                                   TextOutput& err, const RecordStyle& style,
                                                   const HostConventions& host, bool& allMatched) {
   if (!host.expandWildcards) return command.paths;
-  std::vector<std::string> paths = expandWildcards(command.paths, files, err, style, allMatched);
+  std::vector<std::string> paths =
+      expandWildcards(command.paths, files, err, style, allMatched, command.recursive);
   if (paths.empty() && !allMatched) return std::nullopt;
   return paths;
 }

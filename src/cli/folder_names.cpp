@@ -3,22 +3,27 @@
 #include <algorithm>
 #include <utility>
 
+#include "cli/name_order.hpp"
+#include "mapfile/host_root.hpp"
+
 namespace pelmora {
 
 namespace {
 
 // "a//b/./c/" and "a/b/c" are one folder. ".." stays: behind a symbolic
-// link it need not lead back where the text suggests.
-std::string folderKey(const std::string& folder) {
-  const bool absolute = folder.starts_with('/');
-  std::string key = absolute ? "/" : "";
-  std::size_t start = 0;
+// link it need not lead back where the text suggests. The root stays as
+// written ("C:/", "//?/C:/"), but for Linux's, where any number of
+// separators is "/": "C:" alone is another folder than "C:/".
+std::string folderKey(const std::string& folder, PathForm form) {
+  const std::size_t root = hostRootLength(folder, form);
+  std::string key = form == PathForm::Posix && root != 0 ? "/" : folder.substr(0, root);
+  std::size_t start = root;
   while (start <= folder.size()) {
     std::size_t end = folder.find('/', start);
     if (end == std::string::npos) end = folder.size();
     const std::string_view component = std::string_view(folder).substr(start, end - start);
     if (!component.empty() && component != ".") {
-      if (!key.empty() && !key.ends_with('/')) key += '/';
+      if (!key.empty() && !key.ends_with('/') && !isDriveFolder(key, form)) key += '/';
       key += component;
     }
     start = end + 1;
@@ -28,33 +33,36 @@ std::string folderKey(const std::string& folder) {
 
 }  // namespace
 
-NamedFolder::NamedFolder(SysError error, int code, DirectoryListing listing)
-    : error_(error), code_(code) {
+NamedFolder::NamedFolder(SysError error, int code, DirectoryListing listing, PathForm form)
+    : error_(error), code_(code), form_(form) {
   listed_.reserve(listing.names.size());
   for (std::size_t i = 0; i < listing.names.size(); ++i) {
     const ListedKind kind = i < listing.kinds.size() ? listing.kinds[i] : ListedKind::Unknown;
     listed_.push_back(Listed{std::move(listing.names[i]), kind});
   }
   std::sort(listed_.begin(), listed_.end(),
-            [](const Listed& a, const Listed& b) { return a.name < b.name; });
+            [&](const Listed& a, const Listed& b) { return listedBefore(a.name, b.name, form); });
 }
 
-// The DOS names come back in the same byte order of host names as the
-// entries are kept in, so each stands beside its entry.
+// The DOS names come back in byte order of host names, which need not be
+// the order the entries are kept in: each is put beside its own entry.
 void NamedFolder::nameEntries() const {
   named_ = true;
   std::vector<std::string> names;
   names.reserve(listed_.size());
   for (const Listed& entry : listed_) names.push_back(entry.name);
-  std::vector<DosNamedEntry> named = dosNamesOf(std::move(names));
-  dosNames_.reserve(named.size());
-  for (DosNamedEntry& entry : named) dosNames_.push_back(std::move(entry.dosName));
+  dosNames_.resize(listed_.size());
+  for (DosNamedEntry& entry : dosNamesOf(std::move(names))) {
+    dosNames_[static_cast<std::size_t>(find(entry.hostName) - listed_.data())] =
+        std::move(entry.dosName);
+  }
 }
 
 const NamedFolder::Listed* NamedFolder::find(const std::string& hostName) const {
-  const auto found = std::lower_bound(
-      listed_.begin(), listed_.end(), hostName,
-      [](const Listed& entry, const std::string& name) { return entry.name < name; });
+  const auto found = std::lower_bound(listed_.begin(), listed_.end(), hostName,
+                                      [&](const Listed& entry, const std::string& name) {
+                                        return listedBefore(entry.name, name, form_);
+                                      });
   return found == listed_.end() || found->name != hostName ? nullptr : &*found;
 }
 
@@ -66,7 +74,7 @@ const std::string* NamedFolder::dosNameOf(const std::string& hostName) const {
 }
 
 const NamedFolder& FolderNames::of(const std::string& folder) {
-  std::string key = folderKey(folder);
+  std::string key = folderKey(folder, form_);
   const auto known = folders_.find(key);
   if (known != folders_.end()) return known->second;
   DirectoryListing listing = files_.listDirectory(key);
@@ -74,7 +82,7 @@ const NamedFolder& FolderNames::of(const std::string& folder) {
   const int code = listing.code;
   return folders_
       .emplace(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
-               std::forward_as_tuple(error, code, std::move(listing)))
+               std::forward_as_tuple(error, code, std::move(listing), form_))
       .first->second;
 }
 

@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "cli/path_failure.hpp"
+#include "cli/wildcard_paths.hpp"
 #include "mapfile/dos_names.hpp"
 #include "mapfile/host_match.hpp"
+#include "mapfile/host_root.hpp"
 #include "platform/ascii.hpp"
 
 namespace pelmora {
@@ -24,9 +26,7 @@ bool namedAsMap(const std::string& name) {
 
 // The parent folder and the entry's own name; "." stands for a name alone.
 std::pair<std::string, std::string> splitPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+  return parentAndName(path);
 }
 
 // `shown` is the folder as the user wrote it, which prefixes each path; the
@@ -94,6 +94,7 @@ bool MapWalk::walk(const std::vector<std::string>& paths, const Visit& visit) {
 }
 
 void MapWalk::walkArgument(const std::string& path, const Visit& visit) {
+  if (recursive_ && endsInPattern(path)) return walkPattern(path, visit);
   if (namesWanted_) {
     const auto [folder, name] = splitPath(path);
     const NamedFolder& named = named_.of(folder);
@@ -121,6 +122,27 @@ void MapWalk::walkTopFolder(const std::string& folder, const std::string& shown,
   std::string reason = "no map files in this folder";
   if (yield.hasFolders && !recursive_) reason += " (the folders in it are walked with -R)";
   throw PathFailure(reason);
+}
+
+// The pattern's folder ("." for a pattern alone, which prefixes nothing) is
+// walked as a folder is, taking the names the pattern matches in place of
+// the maps. A folder that cannot be listed shows no match, as the pattern's
+// folder parts do.
+void MapWalk::walkPattern(const std::string& path, const Visit& visit) {
+  const auto [folder, pattern] = splitPath(path);
+  const std::string shown = pattern == path ? std::string() : folder;
+  const OpenResult opened = files_.openFolder(folder);
+  if (opened.error != SysError::None) throw PathFailure(NoFileMatches);
+  pattern_ = pattern;
+  struct Done {
+    std::string& pattern;
+    ~Done() { pattern.clear(); }
+  } done{pattern_};
+  if (walkOpened(opened, shown, visit).maps == 0) throw PathFailure(NoFileMatches);
+}
+
+bool MapWalk::wanted(const std::string& name) const {
+  return pattern_.empty() ? namedAsMap(name) : matchesPattern(pattern_, name);
 }
 
 // The maps of the folder first, then its folders: the order of ls -R.
@@ -185,7 +207,7 @@ MapWalk::Yield MapWalk::walkFolder(FileHandle folder, const std::string& shown,
     const ListedKind kind = kindOf(entry.kind, folder, name);
     if (kind == ListedKind::Directory) {
       folders.push_back(name);
-    } else if (namedAsMap(name) && kind != ListedKind::Other) {
+    } else if (wanted(name) && kind != ListedKind::Other) {
       guarded(path, [&] {
         if (kind == ListedKind::Link && !leadsToAFile(folder, name)) return;
         ++yield.maps;

@@ -29,11 +29,15 @@ OpenResult openedWalked(FileSystem& files, const WalkedPath& walked, Access acce
 HostFile openWalked(FileSystem& files, const WalkedPath& walked, Access access);
 
 // How the paths of a command stand for maps. A file stands for itself. A
-// folder stands for its files named *.pud in any case, in byte order of
-// their names; with `recursive`, then for those of its folders in turn,
-// each walked the same way, depth first, as ls -R lists them. A folder
-// reached through a symbolic link is not walked (it could lead back up the
-// tree, or out of it), while a map reached through one is taken.
+// folder stands for its files named *.pud in any case, in the order the
+// host lists names (name_order.hpp); with `recursive`, then for those of
+// its folders in turn, each walked the same way, depth first, as ls -R
+// lists them. A folder reached through a symbolic link is not walked (it
+// could lead back up the tree, or out of it), while a map reached through
+// one is taken. Where paths can hold patterns (Windows), a pattern in the
+// last part of a path walked with `recursive` takes the names it matches in
+// its folder and in every folder below, as dir /s does, in place of the
+// maps.
 //
 // Each folder is held open while it is walked, and what is below it is
 // reached from it by name alone: a folder swapped for a link during the
@@ -74,6 +78,8 @@ class MapWalk {
                       const Visit& visit);
   void walkArgument(const std::string& path, const Visit& visit);
   void walkTopFolder(const std::string& folder, const std::string& shown, const Visit& visit);
+  void walkPattern(const std::string& path, const Visit& visit);
+  bool wanted(const std::string& name) const;
   ListedKind kindOf(ListedKind listed, FileHandle folder, const std::string& name);
   bool leadsToAFile(FileHandle folder, const std::string& name);
   template <typename Work>
@@ -87,6 +93,7 @@ class MapWalk {
   FolderNames named_;
   // The folders from the top of the walk down to the one being walked.
   std::vector<FileIdentity> ancestors_;
+  std::string pattern_;  // what names a pattern walk takes; none for maps
   bool allWell_ = true;
   std::size_t failures_ = 0;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "cli/name_order.hpp"
 #include "cli/path_failure.hpp"
+#include "mapfile/host_root.hpp"
 #include "platform/ascii.hpp"
 
 namespace pelmora {
@@ -25,22 +27,14 @@ bool hasWildcard(std::string_view component) {
   return component.find_first_of("*?") != std::string_view::npos;
 }
 
-// Names in the order the system's own listings show them: by letters
-// without regard to case, then by bytes, so that the order is one order.
-bool byName(const std::string& a, const std::string& b) {
-  const auto folded = [](char x, char y) { return upperCased(x) < upperCased(y); };
-  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) return true;
-  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) return false;
-  return a < b;
-}
+// Patterns are the program's to expand only where the shell hands them over
+// as typed: on Windows, whose paths these are.
+constexpr PathForm PatternPaths = PathForm::Windows;
 
-// The part of a path that is never a pattern: its root ("/", "C:/"), or a
-// drive's "C:" for a path from that drive's current folder.
+// The part of a path that is never a pattern: its root ("/", "C:/",
+// "//?/C:/"), or a drive's "C:" for a path from that drive's current folder.
 std::size_t rootLength(std::string_view path) {
-  std::size_t length = 0;
-  if (path.size() >= 2 && path[1] == ':') length = 2;
-  while (length < path.size() && path[length] == '/') ++length;
-  return length;
+  return hostRootLength(path, PatternPaths);
 }
 
 // The folder that `fixed` leads into, as it is listed: "." for none, and
@@ -55,7 +49,8 @@ std::string folderOf(const std::string& fixed) {
 
 class Expander {
  public:
-  Expander(FileSystem& files, std::vector<std::string>& into) : files_(files), into_(into) {}
+  Expander(FileSystem& files, std::vector<std::string>& into, bool recursive)
+      : files_(files), into_(into), recursive_(recursive) {}
 
   // `fixed` is the path up to the component that `rest` starts with: empty,
   // or ending in '/' or a drive's "X:".
@@ -70,6 +65,12 @@ class Expander {
       } else {
         expand(path + '/', rest.substr(slash + 1));
       }
+      return;
+    }
+    // With -R the last part picks names in the folder and in every folder
+    // below it, as dir /s takes it: the walk matches it in each.
+    if (last && recursive_) {
+      into_.push_back(fixed + std::string(component));
       return;
     }
     for (const std::string& name : matchesIn(folderOf(fixed), component)) {
@@ -92,15 +93,22 @@ class Expander {
     for (std::string& name : listing.names) {
       if (matchesPattern(pattern, name)) matched.push_back(std::move(name));
     }
-    std::sort(matched.begin(), matched.end(), byName);
+    std::sort(matched.begin(), matched.end(), [](const std::string& a, const std::string& b) {
+      return listedBefore(a, b, PatternPaths);
+    });
     return matched;
   }
 
   FileSystem& files_;
   std::vector<std::string>& into_;
+  bool recursive_;
 };
 
 }  // namespace
+
+bool endsInPattern(const std::string& path, PathForm form) {
+  return form == PathForm::Windows && hasWildcard(parentAndName(path, form).second);
+}
 
 bool matchesPattern(std::string_view pattern, std::string_view name) {
   // The last '*' seen and the place in `name` it was last tried against:
@@ -134,9 +142,9 @@ bool matchesPattern(std::string_view pattern, std::string_view name) {
 
 std::vector<std::string> expandWildcards(const std::vector<std::string>& paths, FileSystem& files,
                                          TextOutput& err, const RecordStyle& style,
-                                         bool& allMatched) {
+                                         bool& allMatched, bool recursive) {
   std::vector<std::string> expanded;
-  Expander expander(files, expanded);
+  Expander expander(files, expanded, recursive);
   for (const std::string& path : paths) {
     const std::size_t root = rootLength(path);
     if (!hasWildcard(std::string_view(path).substr(root))) {

@@ -5,6 +5,7 @@
 
 #include "mapfile/code_page_text.hpp"
 #include "mapfile/dos_names.hpp"
+#include "mapfile/host_root.hpp"
 #include "mapfile/name_rules.hpp"
 #include "platform/ascii.hpp"
 
@@ -72,8 +73,9 @@ std::optional<std::string> exactHostEntry(const std::string& directory, std::str
   return wanted;
 }
 
-std::string joinedHostPath(const std::string& directory, const std::string& name) {
-  return directory.ends_with('/') ? directory + name : directory + '/' + name;
+std::string joinedHostPath(const std::string& directory, const std::string& name, PathForm form) {
+  if (directory.ends_with('/') || isDriveFolder(directory, form)) return directory + name;
+  return directory + '/' + name;
 }
 
 std::optional<std::string> foldedHostName(std::string_view name) {

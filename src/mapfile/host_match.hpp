@@ -6,11 +6,15 @@
 #include <string_view>
 
 #include "platform/file_system.hpp"
+#include "platform/path_form.hpp"
 
 namespace pelmora {
 
-// A host path and one more name below it, with one '/' between them.
-std::string joinedHostPath(const std::string& directory, const std::string& name);
+// A host path and one more name below it, with one '/' between them; after
+// a Windows drive's letter alone ("C:"), which names the drive's current
+// folder, with none ("C:x.pud").
+std::string joinedHostPath(const std::string& directory, const std::string& name,
+                           PathForm form = HostPathForm);
 
 // The host path of a resolved name's components below a drive's root
 // ("MAPS", "W.PUD"), found from the host directory `root` down, one

@@ -76,6 +76,9 @@ class Wildcards : public ::testing::Test {
       {"old", {"y.pud", "z.wav"}},
       {"C:/", {"root.pud", "Games"}},
       {"C:/Games", {"g.pud"}},
+      {"C:", {"here.pud"}},
+      {"//?/C:/", {"root.pud", "Games"}},
+      {"//server/share/", {"shared.pud"}},
   }};
   StringOutput err;
   bool allMatched = true;
@@ -89,6 +92,33 @@ TEST_F(Wildcards, APatternBecomesItsMatchesSortedByNameInAnyCase) {
                                       "C:/Games/g.pud"}));
   EXPECT_TRUE(allMatched);
   EXPECT_EQ(err.str(), "");
+}
+
+// A root is never a pattern: not the "?" of the prefix that hands a path
+// to the system as it is, nor a drive. "C:" is the drive's current folder,
+// and its names follow it without a separator, as the system reads them.
+TEST_F(Wildcards, ARootIsNoPattern) {
+  EXPECT_EQ(expand({"//?/C:/Games/g.pud", "//./C:/x.pud", "//?/C:/*.PUD", "//server/share/*",
+                    "C:*.pud", "C:/*.pud"}),
+            (std::vector<std::string>{"//?/C:/Games/g.pud", "//./C:/x.pud", "//?/C:/root.pud",
+                                      "//server/share/shared.pud", "C:here.pud", "C:/root.pud"}));
+  EXPECT_TRUE(allMatched);
+  EXPECT_EQ(err.str(), "");
+}
+
+// With -R the last part's pattern is the walk's to match in every folder;
+// the folder parts before it are expanded here.
+TEST_F(Wildcards, WithRecursionTheLastPartStaysAPatternForTheWalk) {
+  EXPECT_EQ(expandWildcards({"*.pud", "m*/x*.pud", "C:/G?mes/*", "none/*.pud", "n*/*.pud"}, files,
+                            err, RecordStyle{}, allMatched, true),
+            (std::vector<std::string>{"*.pud", "maps/x*.pud", "C:/Games/*", "none/*.pud"}));
+  EXPECT_FALSE(allMatched);
+  EXPECT_EQ(err.str(), "pelmora: n*/*.pud: no file matches\n");
+  EXPECT_TRUE(endsInPattern("maps/x*.pud", PathForm::Windows));
+  EXPECT_TRUE(endsInPattern("C:?.pud", PathForm::Windows));
+  EXPECT_FALSE(endsInPattern("//?/C:/x.pud", PathForm::Windows));
+  EXPECT_FALSE(endsInPattern("m*/x.pud", PathForm::Windows));
+  EXPECT_FALSE(endsInPattern("maps/x*.pud", PathForm::Posix));
 }
 
 // A folder component's pattern matches folders only: a file of the same
