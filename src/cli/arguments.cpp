@@ -171,7 +171,7 @@ class Reader {
       command_.action = Action::Check;
       return;
     }
-    if (!terrain_) return usage("no action given: use --list or --terrain=TYPE");
+    if (!terrain_) return usage("no action given: use --list, --terrain=TYPE or --check");
     if (command_.paths.empty()) return usage("no map file given to --terrain");
     command_.action = Action::ChangeTerrain;
     command_.terrain = *terrain_;

@@ -1,6 +1,7 @@
 #include "dialogue/trap_report.hpp"
 
 #include "cli/shown_name.hpp"
+#include "mapfile/code_page_text.hpp"
 
 namespace pelmora {
 
@@ -59,8 +60,10 @@ int guideSection(const TrapCause& cause) {
 std::string trapReport(const TrapCause& cause, std::string_view guidePath) {
   std::string line = "pelmora: ";
   // The end of the input is no fault of the map last named.
+  // The name was typed in the console's code page: it is shown in the
+  // characters that were typed, as the host's names are spelled.
   if (!cause.name.empty() && cause.kind != FailureKind::InputPastEnd) {
-    line += shownName(cause.name) + ": ";
+    line += shownName(cp437ToUtf8(cause.name)) + ": ";
   }
   line += describe(cause.kind);
   const std::string words = cause.systemWords.empty() ? ownWords(cause.refusal) : cause.systemWords;

@@ -110,9 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{{"--help", "--bogus"}, Help, Forest, {}, ""},
         ArgumentsCase{{"--bogus", "--help"}, Usage, Forest, {}, "unrecognized option '--bogus'"},
         // Usage errors.
+        ArgumentsCase{{"Twins.pud"},
+                      Usage,
+                      Forest,
+                      {},
+                      "no action given: use --list, --terrain=TYPE or --check"},
         ArgumentsCase{
-            {"Twins.pud"}, Usage, Forest, {}, "no action given: use --list or --terrain=TYPE"},
-        ArgumentsCase{{"--"}, Usage, Forest, {}, "no action given: use --list or --terrain=TYPE"},
+            {"--"}, Usage, Forest, {}, "no action given: use --list, --terrain=TYPE or --check"},
         ArgumentsCase{{"-x"}, Usage, Forest, {}, "invalid option -- 'x'"},
         ArgumentsCase{{"-lx"}, Usage, Forest, {}, "invalid option -- 'x'"},
         ArgumentsCase{{"--lis"}, Usage, Forest, {}, "unrecognized option '--lis'"},

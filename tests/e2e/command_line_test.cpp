@@ -609,7 +609,8 @@ TEST_F(CommandLine, NothingReachesTheTerminalThatIsThere) {
   start(o);
   ASSERT_EQ(session->waitExit(), exitedWith(2));
   EXPECT_TRUE(sameSettings(session->initialTermios(), session->termiosAfterExit()));
-  std::string expected = "pelmora: no action given: use --list or --terrain=TYPE\n" + Usage;
+  std::string expected =
+      "pelmora: no action given: use --list, --terrain=TYPE or --check\n" + Usage;
   for (std::size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2) {
     expected.insert(at, "\r");
   }
@@ -669,7 +670,7 @@ TEST_F(CommandLine, HelpVersionAndUsageErrorsWithTheirStatuses) {
   EXPECT_EQ(help.err, "");
 
   const std::vector<std::pair<std::vector<std::string>, std::string>> usageErrors = {
-      {{"Twins.pud"}, "no action given: use --list or --terrain=TYPE"},
+      {{"Twins.pud"}, "no action given: use --list, --terrain=TYPE or --check"},
       {{"--bogus", "Twins.pud"}, "unrecognized option '--bogus'"},
       {{"-t", "Twins.pud"},
        "invalid terrain type 'Twins.pud': use forest, winter, wasteland, swampland or 1 to 4"},

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -155,6 +157,56 @@ TEST_F(DryRun, RefusesAMapInAFolderThatCannotBeEntered) {
                  1);
   fs::permissions(folder.path() / "closed", fs::perms::owner_all);
   EXPECT_TRUE(stateOf(map) == before);
+}
+
+// A file attribute that the system keeps beside the rights: set on a file
+// for as long as it lives, and taken off again so that the test's folder
+// can be removed.
+class FileAttribute {
+ public:
+  FileAttribute(const std::string& path, int attribute) : path_(path), attribute_(attribute) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    int flags = 0;
+    if (fd.get() < 0 || ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0) return;
+    flags |= attribute;
+    set_ = ::ioctl(fd.get(), FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ~FileAttribute() {
+    if (!set_) return;
+    const UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    int flags = 0;
+    if (::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0) return;
+    flags &= ~attribute_;
+    ::ioctl(fd.get(), FS_IOC_SETFLAGS, &flags);
+  }
+  FileAttribute(const FileAttribute&) = delete;
+  FileAttribute& operator=(const FileAttribute&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  std::string path_;
+  int attribute_;
+  bool set_ = false;
+};
+
+// A file that only grows, or that nothing may change, refuses an open for
+// writing to everyone, whatever its rights say: the dry run must see that
+// from the attribute, as the open would.
+TEST_F(DryRun, RefusesAMapWhoseAttributesForbidTheWrite) {
+  const std::string appendOnly = copyMap("farscape.pud", "append.pud");
+  const std::string immutable = copyMap("farscape.pud", "fixed.pud");
+  for (const std::string& map : {appendOnly, immutable}) fs::permissions(map, fs::perms(0666));
+  const FileAttribute onlyGrows(appendOnly, FS_APPEND_FL);
+  const FileAttribute fixed(immutable, FS_IMMUTABLE_FL);
+  if (!onlyGrows.set() || !fixed.set()) {
+    GTEST_SKIP() << "needs a file system with the append-only and immutable attributes, and "
+                    "the right to set them (CAP_LINUX_IMMUTABLE, which root has)";
+  }
+  expectForetold({"append.pud", "fixed.pud"}, "winter", "",
+                 "pelmora: append.pud: Operation not permitted\n"
+                 "pelmora: fixed.pud: Operation not permitted\n"
+                 "pelmora: 0 maps changed to Winter, 0 already Winter, 2 failed\n",
+                 1);
 }
 
 // A map that has the terrain already needs no write, so it is no failure

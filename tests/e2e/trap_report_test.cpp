@@ -88,6 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "crisscross.pud: Bad file name", 4},
         TrapCase{"ControlCharacterShownQuoted", nothingMore, "1\r\nz\x01.pud\r\n",
                  "'z'$'\\x01''.pud': Bad file name", 4},
+        // A reply is typed in code page 437, and shown in the characters
+        // that were typed: the bytes of a UTF-8 É typed as keys are two
+        // characters of the code page, and so was the name looked for.
+        TrapCase{"NameInTheCodePage", nothingMore, "1\r\n\x90x\x82.pud\r\n",
+                 "\u00c9x\u00e9.pud: File not found: No such file or directory", 3},
+        TrapCase{"UnicodeBytesAsKeys", nothingMore, "1\r\n\xc3\x89.pud\r\n",
+                 "\u251c\u00eb.pud: File not found: No such file or directory", 3},
         TrapCase{"AnotherDrive", nothingMore, "1\r\nq:map.pud\r\n", "q:map.pud: Device unavailable",
                  4},
         TrapCase{"Device", nothingMore, "1\r\nLPT1:\r\n", "LPT1:: Bad file mode", 6},

@@ -344,11 +344,20 @@ DirectoryListing PosixFileSystem::listFolder(FileHandle folder) {
 }
 
 // With the effective ids, as the open itself is judged, and the link
-// followed, as the open follows it.
+// followed, as the open follows it. The rights do not tell a file that only
+// grows: the open for writing that a change makes, at a position and not at
+// the end, is refused to everyone there, root included.
 CheckResult PosixFileSystem::writeAccess(const std::string& path) {
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return CheckResult{};
-  const int code = errno;
-  return CheckResult{fromErrno(code, path), code};
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    const int code = errno;
+    return CheckResult{fromErrno(code, path), code};
+  }
+  struct statx st {};
+  if (::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, 0, &st) == 0 &&
+      (st.stx_attributes_mask & st.stx_attributes & STATX_ATTR_APPEND) != 0) {
+    return CheckResult{fromErrno(EPERM, path), EPERM};
+  }
+  return CheckResult{};
 }
 
 EntryStatus PosixFileSystem::linkStatus(const std::string& path) {
