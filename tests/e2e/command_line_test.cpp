@@ -662,10 +662,11 @@ TEST_F(CommandLine, HelpVersionAndUsageErrorsWithTheirStatuses) {
   EXPECT_EQ(help.status, exitedWith(0));
   EXPECT_TRUE(help.out.starts_with(Usage + "\n")) << help.out;
   EXPECT_NE(help.out.find("  -t, --terrain=TYPE"), std::string::npos);
-  EXPECT_TRUE(
-      help.out.ends_with("\nMore in the manual page, pelmora(1), and in PELMORA.TXT,\n"
-                         "the guide to the dialogue's error message:\n"
-                         "  " PELMORA_INSTALL_GUIDE "\n"))
+  EXPECT_TRUE(help.out.ends_with(
+      "\nMore in the manual page, pelmora(1), and in PELMORA.TXT,\n"
+      "the guide to the dialogue's error message:\n"
+      "  " +
+      (std::filesystem::path(PELMORA_PROGRAM).parent_path() / "PELMORA.TXT").string() + "\n"))
       << help.out;
   EXPECT_EQ(help.err, "");
 

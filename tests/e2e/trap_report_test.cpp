@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -23,7 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Guide = PELMORA_INSTALL_GUIDE;
+// The program under test is run where it was built, with its guide beside it.
+const std::string Guide = (fs::path(PELMORA_PROGRAM).parent_path() / "PELMORA.TXT").string();
 
 const std::string MessageLines =
     "An error has occured.  Please consult PELMORA.TXT for more\r\n"
@@ -69,8 +71,14 @@ TEST_P(TrapReport, NamesTheCauseAndTheGuidesSection) {
   }
   const DetachedRun run = runDetached(PELMORA_PROGRAM, o);
   EXPECT_EQ(run.status, exitedWith(1));
-  EXPECT_EQ(run.err, "pelmora: " + c.cause + " (see PELMORA.TXT, section " +
-                         std::to_string(c.section) + ": " + Guide + ")\n");
+  // Which guide is named depends on where the program runs from, which
+  // TrapReportNamesTheGuideOfItsOwnInstall holds; here the cause and the
+  // section.
+  const std::string told =
+      "pelmora: " + c.cause + " (see PELMORA.TXT, section " + std::to_string(c.section) + ": ";
+  EXPECT_TRUE(run.err.starts_with(told)) << run.err;
+  EXPECT_TRUE(run.err.ends_with("/PELMORA.TXT)\n")) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   // A script reading standard output finds what it always found.
   EXPECT_TRUE(readFile(o.stdoutFile).ends_with(MessageLines)) << readFile(o.stdoutFile);
 }
@@ -164,7 +172,10 @@ TEST_F(ProgramTest, TrapReportNamesTheGuideOfItsOwnInstall) {
   folder.write("prefix/" PELMORA_INSTALL_DOCDIR "/PELMORA.TXT", "the guide\n");
   EXPECT_EQ(reportedGuide(), guide.string() + ")\n");
   fs::remove(guide);
-  EXPECT_EQ(reportedGuide(), Guide + ")\n");
+  EXPECT_EQ(reportedGuide(), PELMORA_INSTALL_GUIDE ")\n");
+  // A program run where it was built has its guide beside it.
+  folder.write("prefix/" PELMORA_INSTALL_BINDIR "/PELMORA.TXT", "the guide\n");
+  EXPECT_EQ(reportedGuide(), (program.parent_path() / "PELMORA.TXT").string() + ")\n");
 }
 
 }  // namespace

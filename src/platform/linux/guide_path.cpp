@@ -23,16 +23,32 @@ std::string programFolder() {
   return program.substr(0, program.rfind('/'));
 }
 
-}  // namespace
+bool exists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}
 
-std::string installedGuidePath() {
-  std::string folder = programFolder();
+// Where the install's layout puts the guide, seen from the program's
+// folder; nothing for a program that is not in such a layout.
+std::string guideOfPrefix(std::string folder) {
   std::string bin(1, '/');
   bin.append(BinFolder);
-  if (DocFolder.starts_with('/') || !folder.ends_with(bin)) return std::string(ConfiguredGuide);
+  if (DocFolder.starts_with('/') || !folder.ends_with(bin)) return std::string();
   std::string guide = folder.erase(folder.size() - bin.size());
-  guide.append(1, '/').append(DocFolder).append("/PELMORA.TXT");
-  return ::access(guide.c_str(), F_OK) == 0 ? guide : std::string(ConfiguredGuide);
+  return guide.append(1, '/').append(DocFolder).append("/PELMORA.TXT");
+}
+
+}  // namespace
+
+// The guide of the install the program belongs to; else the one beside it,
+// as in the folder it was built in (make run); else where the build was
+// told that it goes.
+std::string installedGuidePath() {
+  const std::string folder = programFolder();
+  const std::string ofPrefix = guideOfPrefix(folder);
+  if (!ofPrefix.empty() && exists(ofPrefix)) return ofPrefix;
+  const std::string beside = folder + "/PELMORA.TXT";
+  if (!folder.empty() && exists(beside)) return beside;
+  return std::string(ConfiguredGuide);
 }
 
 }  // namespace pelmora
