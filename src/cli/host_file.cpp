@@ -5,8 +5,21 @@
 
 namespace pelmora {
 
-HostFile::HostFile(FileSystem& files, const std::string& path, Access access) : files_(files) {
-  const OpenResult opened = files_.open(path, access);
+namespace {
+
+// How often a hold is taken again on a path whose file was replaced under
+// it, each time by another change, before the path is given up as held.
+constexpr int HoldAttempts = 16;
+
+}  // namespace
+
+HostFile::HostFile(FileSystem& files, const std::string& path, Access access)
+    : files_(files), path_(path), access_(access) {
+  open();
+}
+
+void HostFile::open() {
+  const OpenResult opened = files_.open(path_, access_);
   if (opened.error != SysError::None) throw refusal(files_, opened.error, opened.code);
   handle_ = opened.handle;
   regularFile_ = opened.regularFile;
@@ -18,9 +31,25 @@ HostFile::~HostFile() {
 }
 
 void HostFile::lock() {
-  const SysError locked = files_.lockExclusive(handle_);
-  if (locked == SysError::SharingViolation) throw PathFailure(HeldByAnotherProgram);
-  if (locked != SysError::None) throw refusal(files_, locked, 0);
+  for (int attempt = 0; attempt < HoldAttempts; ++attempt) {
+    const SysError locked = files_.lockExclusive(handle_);
+    if (locked == SysError::SharingViolation) throw PathFailure(HeldByAnotherProgram);
+    if (locked != SysError::None) throw refusal(files_, locked, 0);
+    if (files_.pathLeadsTo(path_, handle_)) return;
+    close();
+    open();
+  }
+  throw PathFailure(HeldByAnotherProgram);
+}
+
+void HostFile::replaceWhole(std::span<const std::uint8_t> bytes) {
+  TransferResult put{SysError::Other, 0};
+  files_.withEndsHeld([&] { put = files_.replaceWhole(path_, handle_, bytes); });
+  if (put.error == SysError::SharingViolation) throw PathFailure(HeldByAnotherProgram);
+  if (put.error == SysError::AccessDenied || put.error == SysError::WriteProtected) {
+    throw PathFailure(FolderNotWritable + (": " + reasonFor(files_, put.error, put.code)));
+  }
+  if (put.error != SysError::None) throw refusal(files_, put.error, put.code);
 }
 
 MapHead HostFile::readHead() {

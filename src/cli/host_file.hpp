@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "mapformat/map_access.hpp"
@@ -21,7 +22,13 @@ class HostFile : public MapAccess, public MapReader {
 
   // Holds the file against every other change that asks for the same, the
   // dialogue's included, until it is closed; refused when one holds it.
+  // The file held is the one the path names once the hold is taken: a
+  // change that replaced the map whole while this one opened it leaves the
+  // old file with no name, and the path is opened again.
   void lock();
+  // Puts a map of `bytes` in the place of this one, all or nothing, the
+  // hold kept until the new map has the name.
+  void replaceWhole(std::span<const std::uint8_t> bytes);
   MapHead readHead() override;
   void writeWhole(const TerrainWrite& write) override;
   [[noreturn]] void refuse(MapRefusal why) override;
@@ -36,7 +43,11 @@ class HostFile : public MapAccess, public MapReader {
   // however few the system hands over at a time; returns how many.
   std::size_t read(std::int64_t offset, std::uint8_t* into, std::size_t count);
 
+  void open();
+
   FileSystem& files_;
+  std::string path_;
+  Access access_;
   FileHandle handle_ = NoFileHandle;
   bool regularFile_ = false;
   bool open_ = false;

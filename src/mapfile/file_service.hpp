@@ -59,6 +59,7 @@ class FileService {
   void addEntry(int number, Mode mode, const OpenResult& opened, const OpenTarget& target);
   OpenResult openWithBestAccess(const std::string& path);
   void holdAgainstOtherRuns(const OpenResult& opened);
+  OpenResult openHeld(const std::string& path);
   Entry& updateEntry(int number, std::int32_t position);
   std::int64_t writeOffset(const Entry& entry, std::int32_t position, std::size_t count) const;
   void failWrite(int number, const TransferResult& written, std::size_t count);

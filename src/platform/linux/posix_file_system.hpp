@@ -21,6 +21,9 @@ class PosixFileSystem : public FileSystem {
   OpenResult open(const std::string& path, Access access) override;
   CloseResult close(FileHandle handle) override;
   SysError lockExclusive(FileHandle handle) override;
+  bool pathLeadsTo(const std::string& path, FileHandle handle) override;
+  TransferResult replaceWhole(const std::string& path, FileHandle original,
+                              std::span<const std::uint8_t> bytes) override;
   SysError setRawDevice(FileHandle handle) override;
   TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
                         std::size_t count) override;
@@ -37,6 +40,7 @@ class PosixFileSystem : public FileSystem {
  private:
   template <typename Call>
   auto restartAfterSignal(Call call);
+  TransferResult writeAll(int fd, std::span<const std::uint8_t> bytes);
 
   TerminalSession* session_ = nullptr;
 };

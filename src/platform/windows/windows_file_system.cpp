@@ -42,8 +42,10 @@ DWORD desiredAccess(Access access) {
 }
 
 // Others may read and write the file while the program has it open, as the
-// old system's default sharing allowed.
-constexpr DWORD ShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// old system's default sharing allowed; and it may be replaced whole while
+// it is held, by a change that puts a new map in its place (the holder
+// then finds that its file is no longer the one at the path).
+constexpr DWORD ShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool moveTo(HANDLE handle, std::int64_t offset) {
   LARGE_INTEGER to;

@@ -13,6 +13,9 @@ class WindowsFileSystem : public FileSystem {
   OpenResult open(const std::string& path, Access access) override;
   CloseResult close(FileHandle handle) override;
   SysError lockExclusive(FileHandle handle) override;
+  bool pathLeadsTo(const std::string& path, FileHandle handle) override;
+  TransferResult replaceWhole(const std::string& path, FileHandle original,
+                              std::span<const std::uint8_t> bytes) override;
   SysError setRawDevice(FileHandle handle) override;
   TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
                         std::size_t count) override;
