@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/terrain_type.hpp"
+#include "mapformat/terrain_words.hpp"
 
 namespace pelmora {
 

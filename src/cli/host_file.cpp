@@ -52,13 +52,6 @@ void HostFile::replaceWhole(std::span<const std::uint8_t> bytes) {
   if (put.error != SysError::None) throw refusal(files_, put.error, put.code);
 }
 
-MapHead HostFile::readHead() {
-  MapHead head;
-  head.held = read(0, head.bytes.data(), head.bytes.size());
-  head.regularFile = regularFile_;
-  return head;
-}
-
 std::size_t HostFile::read(std::int64_t offset, std::uint8_t* into, std::size_t count) {
   std::size_t held = 0;
   while (held < count) {

@@ -6,14 +6,13 @@
 #include <string>
 
 #include "mapformat/map_access.hpp"
-#include "mapformat/map_reader.hpp"
 #include "platform/file_system.hpp"
 
 namespace pelmora {
 
 // One file named by its host path, open through the platform for the time
 // of one command's work on it. Every refusal is thrown as a PathFailure.
-class HostFile : public MapAccess, public MapReader {
+class HostFile : public MapAccess {
  public:
   HostFile(FileSystem& files, const std::string& path, Access access);
   ~HostFile() override;
@@ -29,7 +28,7 @@ class HostFile : public MapAccess, public MapReader {
   // Puts a map of `bytes` in the place of this one, all or nothing, the
   // hold kept until the new map has the name.
   void replaceWhole(std::span<const std::uint8_t> bytes);
-  MapHead readHead() override;
+  bool isRegularFile() override { return regularFile_; }
   void writeWhole(const TerrainWrite& write) override;
   [[noreturn]] void refuse(MapRefusal why) override;
   std::size_t readAt(std::int64_t offset, std::uint8_t* into, std::size_t count) override {

@@ -3,9 +3,12 @@
 #include "cli/host_file.hpp"
 #include "cli/map_walk.hpp"
 #include "cli/path_failure.hpp"
+#include "dialogue/terrain_type.hpp"
 #include "mapfile/code_page_text.hpp"
+#include "mapformat/map_access.hpp"
 #include "mapformat/map_details.hpp"
-#include "mapformat/map_layout.hpp"
+#include "mapformat/map_tiles.hpp"
+#include "mapformat/tile_census.hpp"
 
 namespace pelmora {
 
@@ -17,6 +20,8 @@ constexpr std::size_t TerrainWidth = 9;
 // The common widest size (a 128x128 map) and the most player slots (8).
 constexpr std::size_t SizeWidth = 7;
 constexpr std::size_t PlayersWidth = 1;
+// A digit or - for each of the four terrains.
+constexpr std::size_t FitsWidth = 4;
 
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
@@ -41,19 +46,19 @@ class Lister {
   // is to a change: the listing says what --terrain would take.
   void listOne(const WalkedPath& walked) {
     HostFile file(files_, walked.path, Access::ReadOnly);
-    const MapHead head = file.readHead();
-    if (!isMap(head)) throw PathFailure(NotAMapFile);
-    const std::string columns = details_ ? detailColumns(readMapDetails(file)) : std::string();
+    const MapHead head = readMapHead(file);
+    const std::string columns =
+        details_ ? detailColumns(readMapDetails(file), readMapTiles(file)) : std::string();
     file.close();
     const std::string dosName = walk_.dosNameOf(walked);
     printLine(dosName, terrainName(terrainWordsOf(head).word), columns, walked.path);
   }
 
-  // "128x128  8  'Castle wars'  ": what a map says of itself, ? for what
-  // its sections do not tell. The description is the map's own text, in
-  // code page 437, shown as one shell word, so that nothing it holds can
+  // "128x128  8  123-  'Castle wars'  ": what a map says of itself, ? for
+  // what its sections do not tell. The description is the map's own text,
+  // in code page 437, shown as one shell word, so that nothing it holds can
   // act on the terminal or split the line.
-  static std::string detailColumns(const MapDetails& details) {
+  static std::string detailColumns(const MapDetails& details, const TileReading& tiles) {
     std::string size = "?";
     if (details.size) {
       size = std::to_string(details.size->width) + "x" + std::to_string(details.size->height);
@@ -61,8 +66,21 @@ class Lister {
     const std::string players = details.playerSlots ? std::to_string(*details.playerSlots) : "?";
     const std::string description =
         details.description ? quotedText(cp437ToUtf8(*details.description)) : "?";
-    return padded(size, SizeWidth) + "  " + padded(players, PlayersWidth) + "  " + description +
-           "  ";
+    return padded(size, SizeWidth) + "  " + padded(players, PlayersWidth) + "  " +
+           padded(fitsField(tiles), FitsWidth) + "  " + description + "  ";
+  }
+
+  // The terrains whose tile sets hold every code of the map's cells, by
+  // their digits in the dialogue's terrain list, - for each that lacks one:
+  // "1234", "-23-", "----" for a map using a code that no terrain has.
+  static std::string fitsField(const TileReading& tiles) {
+    if (!tiles.tiles) return "?";
+    const TileCensus census = censusOf(tiles.tiles->cells);
+    std::string fits;
+    for (TerrainType terrain : AllTerrains) {
+      fits += census.fits(terrain) ? static_cast<char>('1' + indexOf(terrain)) : '-';
+    }
+    return fits;
   }
 
   // The DOS name is spelled in code page 437; the terminal shows the host's

@@ -3,7 +3,10 @@
 #include "cli/host_file.hpp"
 #include "cli/map_walk.hpp"
 #include "cli/path_failure.hpp"
+#include "dialogue/terrain_type.hpp"
 #include "mapformat/map_terrain.hpp"
+#include "mapformat/map_tiles.hpp"
+#include "mapformat/tile_census.hpp"
 
 namespace pelmora {
 
@@ -25,10 +28,18 @@ std::string_view nameOf(TerrainType type) {
 bool readableButNoMap(FileSystem& files, const std::string& path) {
   try {
     HostFile file(files, path, Access::ReadOnly);
-    return !isMap(file.readHead());
+    return !isMap(readHead(file));
   } catch (const PathFailure&) {
     return false;
   }
+}
+
+// How many of the map's cells have a code that `type`'s tile set lacks:
+// cells the game has no picture for in that terrain. None are told where the
+// cells cannot be read.
+std::uint32_t cellsLacking(MapReader& map, TerrainType type) {
+  const TileReading read = readMapTiles(map);
+  return read.tiles ? censusOf(read.tiles->cells).lackingIn(type) : 0;
 }
 
 HostFile openForChange(FileSystem& files, const std::string& path) {
@@ -45,7 +56,10 @@ HostFile openForChange(FileSystem& files, const std::string& path) {
 class Preview : public MapAccess {
  public:
   explicit Preview(HostFile& file) : file_(file) {}
-  MapHead readHead() override { return file_.readHead(); }
+  std::size_t readAt(std::int64_t offset, std::uint8_t* into, std::size_t count) override {
+    return file_.readAt(offset, into, count);
+  }
+  bool isRegularFile() override { return file_.isRegularFile(); }
   void writeWhole(const TerrainWrite&) override {}
   [[noreturn]] void refuse(MapRefusal why) override { file_.HostFile::refuse(why); }
 
@@ -85,12 +99,14 @@ class Batch {
       HostFile file(files_, path, Access::ReadOnly);
       Preview preview(file);
       const TerrainChange found = changeMapTerrain(preview, type_, CommandRules);
+      lacking_ = cellsLacking(file, type_);
       file.close();
       return found;
     }
     HostFile file = openForChange(files_, path);
     file.lock();
     const TerrainChange made = changeMapTerrain(file, type_, CommandRules);
+    lacking_ = cellsLacking(file, type_);
     file.close();
     return made;
   }
@@ -105,17 +121,27 @@ class Batch {
       ++already_;
       out_ << nameOf(type_) << ", unchanged";
     }
+    if (lacking_ > 0) {
+      ++lackingMaps_;
+      out_ << ", " << std::to_string(lacking_) << (lacking_ == 1 ? " cell " : " cells ")
+           << nameOf(type_) << " lacks";
+    }
     out_ << options_.style.end();
   }
 
-  // "pelmora: 3 maps changed to Winter, 1 already Winter, 2 failed"
+  // "pelmora: 3 maps changed to Winter, 1 already Winter, 2 failed", and
+  // ", 1 map with cells Winter lacks" where any has such cells.
   void summarize() {
     const std::size_t failed = walk_.failures();
     std::string line = "pelmora: " + std::to_string(changed_) + (changed_ == 1 ? " map" : " maps") +
                        (options_.dryRun ? " would change to " : " changed to ") +
                        std::string(nameOf(type_)) + ", " + std::to_string(already_) + " already " +
-                       std::string(nameOf(type_)) + ", " + std::to_string(failed) + " failed\n";
-    err_ << line;
+                       std::string(nameOf(type_)) + ", " + std::to_string(failed) + " failed";
+    if (lackingMaps_ > 0) {
+      line += ", " + std::to_string(lackingMaps_) + (lackingMaps_ == 1 ? " map" : " maps") +
+              " with cells " + std::string(nameOf(type_)) + " lacks";
+    }
+    err_ << line << "\n";
   }
 
   TerrainType type_;
@@ -128,6 +154,8 @@ class Batch {
   std::size_t changed_ = 0;
   std::size_t already_ = 0;
   std::size_t failedMaps_ = 0;
+  std::uint32_t lacking_ = 0;  // of the map just done
+  std::size_t lackingMaps_ = 0;
 };
 
 }  // namespace

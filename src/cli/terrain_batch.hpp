@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/shown_name.hpp"
-#include "dialogue/terrain_type.hpp"
+#include "mapformat/terrain_words.hpp"
 #include "platform/file_system.hpp"
 #include "platform/text_output.hpp"
 

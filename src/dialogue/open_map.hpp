@@ -11,7 +11,8 @@ class OpenMap : public MapAccess {
  public:
   explicit OpenMap(FileService& files, int number = MapFile) : files_(files), number_(number) {}
 
-  MapHead readHead() override;
+  std::size_t readAt(std::int64_t offset, std::uint8_t* into, std::size_t count) override;
+  bool isRegularFile() override;
   void writeWhole(const TerrainWrite& write) override;
   [[noreturn]] void refuse(MapRefusal why) override;
 

@@ -5,14 +5,11 @@
 #include <optional>
 #include <string_view>
 
+#include "mapformat/terrain_words.hpp"
+
 namespace pelmora {
 
-enum class TerrainType : std::int16_t { Forest = 0, Winter = 1, Wasteland = 2, Swampland = 3 };
-
-// Where the map keeps its terrain word: a little-endian 16-bit value at this
-// byte offset from the start of the file (the 107th byte).
-inline constexpr std::int32_t TerrainWordOffset = 106;
-
+// How the dialogue and the commands name and offer each terrain.
 struct TerrainTexts {
   TerrainType type;
   std::string_view terrain;    // the terrain's own name

@@ -5,13 +5,9 @@
 #include <string>
 
 #include "mapformat/map_reader.hpp"
+#include "mapformat/map_sections.hpp"
 
 namespace pelmora {
-
-// How many section headers a walk reads at most. Real maps have about
-// twenty sections; past this many, a file is damaged or made to be costly,
-// and what it holds further on stays unknown.
-inline constexpr int MaxSectionsWalked = 256;
 
 struct MapSize {
   std::uint16_t width;

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "mapformat/little_endian.hpp"
+#include "mapformat/map_sections.hpp"
+
 namespace pelmora {
 
 namespace {
@@ -14,18 +17,13 @@ std::string_view textAt(const MapHead& head, std::int32_t offset, std::size_t le
 }
 
 std::int16_t wordAt(const MapHead& head, std::int32_t offset) {
-  return static_cast<std::int16_t>(head.bytes[offset] | (head.bytes[offset + 1] << 8));
-}
-
-std::uint32_t lengthAt(const MapHead& head, std::int32_t offset) {
-  const std::uint8_t* b = head.bytes.data() + offset;
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+  return static_cast<std::int16_t>(pelmora::wordAt(head.bytes.data() + offset));
 }
 
 // A section header of the terrain word's kind: its name, and a length of 2.
 bool wordSectionAt(const MapHead& head, std::int32_t offset, bool eraAllowed) {
-  const std::string_view name = textAt(head, offset, 4);
-  return (name == "ERAX" || (eraAllowed && name == "ERA ")) && lengthAt(head, offset + 4) == 2;
+  const SectionHeader header = sectionHeaderAt(head.bytes.data() + offset);
+  return (header.named("ERAX") || (eraAllowed && header.named("ERA "))) && header.length == 2;
 }
 
 bool isCode(std::int16_t word) {

@@ -5,23 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "dialogue/terrain_type.hpp"
+#include "mapformat/terrain_words.hpp"
 
 namespace pelmora {
-
-// A map file is a run of sections, each a 4-character name, a 32-bit
-// little-endian length and the data. Every map begins with the same four
-// (TYPE, VER , DESC, OWNR), so the fifth section's header always stands at
-// offset 98 and its data at 106: that section is ERA (or, in some
-// expansion maps, ERAX alone), and its 2-byte data is the terrain word.
-inline constexpr std::int32_t EraHeaderOffset = 98;
-
-// Maps made for the expansion's swamp terrain carry a second terrain word in
-// an ERAX section right after the ERA word, and the game from version 1.33
-// on reads that one instead. It counts only where it stands in its usual
-// place: "ERAX" at offset 108 with a length of 2, its word at offset 116.
-inline constexpr std::int32_t ExpansionHeaderOffset = 108;
-inline constexpr std::int32_t ExpansionWordOffset = 116;
 
 // The bytes of a map that decide what it is and what terrain it has: from
 // the start of the file to the end of the ERAX word.

@@ -2,22 +2,12 @@
 
 namespace pelmora {
 
-namespace {
-
-MapHead mapHeadOf(MapAccess& map) {
-  const MapHead head = map.readHead();
-  if (!isMap(head)) map.refuse(MapRefusal::NotAMap);
-  return head;
-}
-
-}  // namespace
-
 TerrainWords readMapTerrain(MapAccess& map) {
-  return terrainWordsOf(mapHeadOf(map));
+  return terrainWordsOf(readMapHead(map));
 }
 
 TerrainChange changeMapTerrain(MapAccess& map, TerrainType type, const ChangeRules& rules) {
-  const MapHead head = mapHeadOf(map);
+  const MapHead head = readMapHead(map);
   const TerrainWords before = terrainWordsOf(head);
   if (rules.refuseUnknown && !wordsAreKnown(before)) map.refuse(MapRefusal::UnknownWord);
   if (!rules.rewriteSame && alreadyIs(before, type)) return TerrainChange{before, false};

@@ -11,6 +11,7 @@
 #include "platform/linux/posix_file_system.hpp"
 #include "support/string_output.hpp"
 #include "support/temp_folder.hpp"
+#include "support/tile_map_bytes.hpp"
 
 namespace pelmora {
 namespace {
@@ -88,6 +89,41 @@ TEST_F(MapListing, AChangeListsNoFolder) {
                             TerrainType::Winter, files, out, err));
   EXPECT_EQ(err.str(), "pelmora: 1 map changed to Winter, 2 already Winter, 0 failed\n");
   EXPECT_EQ(files.listings, (std::map<std::string, int>{}));
+}
+
+// The fits field names the terrains whose tile sets hold every code of the
+// map's cells, by their digits in the dialogue's list.
+TEST_F(MapListing, LongTellsWhichTerrainsAMapFits) {
+  using testing::tileMap;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* fits;
+  };
+  const std::vector<Case> cases{
+      {"plain.pud", tileMap(0, 2, 2, {0x0010, 0x0592, 0x0070, 0x0080}), "1234"},
+      // A water that only Winter and Wasteland have.
+      {"water.pud", tileMap(1, 2, 2, {0x0010, 0x0015, 0x0070, 0x0080}), "-23-"},
+      // A coast that Swampland lacks.
+      {"coast.pud", tileMap(0, 2, 2, {0x003a, 0x0010, 0x0010, 0x0010}), "123-"},
+      // Code 0, in no terrain at all, beside a code all have.
+      {"zero.pud", tileMap(0, 2, 2, {0x0000, 0x0010, 0x0010, 0x0010}), "----"},
+      // DIM and MTXM that disagree: the cells are not read.
+      {"short.pud", tileMap(0, 3, 2, {0x0010, 0x0010, 0x0010, 0x0010}), "?"},
+      {"notiles.pud", testing::mapStart(0) + testing::dimensions(2, 2), "?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string map = folder.write(c.name, c.bytes);
+    StringOutput one;
+    EXPECT_TRUE(listMaps({map}, files, one, err, ListingOptions{{}, false, true}));
+    const std::string line = one.str();
+    const std::size_t players = line.find("  2  ");
+    ASSERT_NE(players, std::string::npos) << line;
+    EXPECT_EQ(line.substr(players + 5, 4), (std::string(c.fits) + "    ").substr(0, 4)) << line;
+    EXPECT_NE(line.find("  'Made by a test'  "), std::string::npos) << line;
+  }
+  EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/linux/posix_file_system.hpp"
 #include "support/string_output.hpp"
 #include "support/temp_folder.hpp"
+#include "support/tile_map_bytes.hpp"
 
 namespace pelmora {
 namespace {
@@ -86,6 +87,74 @@ TEST_F(TerrainBatch, ReadsOfOneByteAtATimeStillFindTheSwampWord) {
   EXPECT_TRUE(listMaps({map}, files, listed, err));
   EXPECT_TRUE(listed.str().ends_with("  Swampland  " + map + "\n")) << listed.str();
   EXPECT_EQ(err.str(), "");
+}
+
+// A map whose cells use codes the new terrain's tile set lacks is changed
+// as any other, and its line counts the cells that terrain has no picture
+// for; the dry run tells the same, and writes nothing.
+TEST_F(TerrainBatch, ALineCountsTheCellsTheNewTerrainLacks) {
+  using testing::tileMap;
+  std::vector<std::uint16_t> coasts(16, 0x0010);
+  std::fill(coasts.begin(), coasts.begin() + 14, 0x003a);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TerrainType type;
+    std::string line;  // after the path
+  };
+  const std::vector<Case> cases{
+      {"a.pud", tileMap(0, 4, 4, coasts), TerrainType::Swampland,
+       ": Forest -> Swampland, 14 cells Swampland lacks"},
+      {"one.pud", tileMap(1, 2, 2, {0x0015, 0x0010, 0x0592, 0x0010}), TerrainType::Forest,
+       ": Winter -> Forest, 1 cell Forest lacks"},
+      // Code 0 is in no set: whatever the terrain, there is no picture for it.
+      {"zero.pud", tileMap(0, 2, 2, {0x0000, 0x0010, 0x0010, 0x0010}), TerrainType::Winter,
+       ": Forest -> Winter, 1 cell Winter lacks"},
+      {"same.pud", tileMap(2, 2, 2, {0x003a, 0x004b, 0x0010, 0x0010}, 3), TerrainType::Swampland,
+       ": Swampland, unchanged, 2 cells Swampland lacks"},
+      {"fits.pud", tileMap(1, 2, 2, {0x0015, 0x003a, 0x0592, 0x0010}), TerrainType::Wasteland,
+       ": Winter -> Wasteland"},
+      // Cells that cannot be read are not counted: DIM and MTXM disagree.
+      {"short.pud", tileMap(0, 3, 2, {0x003a, 0x003a, 0x003a, 0x003a}), TerrainType::Swampland,
+       ": Forest -> Swampland"},
+  };
+  for (const bool dryRun : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (dryRun ? " (dry run)" : ""));
+      const std::string map = folder.write(c.name, c.bytes);
+      StringOutput line;
+      ChangeOptions options;
+      options.dryRun = dryRun;
+      EXPECT_TRUE(changeTerrain({map}, c.type, files, line, err, options));
+      EXPECT_EQ(line.str(), map + c.line + "\n");
+      const std::string after = readFile(map);
+      EXPECT_EQ(after.size(), c.bytes.size());
+      // Only the terrain word changes; every cell is as it was.
+      EXPECT_TRUE(after.substr(120) == c.bytes.substr(120));
+      if (dryRun) {
+        EXPECT_TRUE(after == c.bytes);
+      }
+    }
+  }
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(TerrainBatch, TheSummaryCountsTheMapsWithCellsTheTerrainLacks) {
+  using testing::tileMap;
+  const std::vector<std::string> maps{
+      folder.write("a.pud", tileMap(0, 2, 2, {0x003a, 0x0010, 0x0010, 0x0010})),
+      folder.write("b.pud", tileMap(0, 2, 2, {0x0010, 0x0010, 0x0010, 0x0010})),
+      folder.write("c.pud", tileMap(3, 2, 2, {0x004a, 0x004b, 0x0010, 0x0010})),
+  };
+  ChangeOptions preview;
+  preview.dryRun = true;
+  EXPECT_TRUE(changeTerrain(maps, TerrainType::Swampland, files, out, err, preview));
+  EXPECT_EQ(err.str(),
+            "pelmora: 2 maps would change to Swampland, 1 already Swampland, 0 failed, 2 maps with "
+            "cells Swampland lacks\n");
+  StringOutput summary;
+  EXPECT_TRUE(changeTerrain(maps, TerrainType::Winter, files, out, summary));
+  EXPECT_EQ(summary.str(), "pelmora: 3 maps changed to Winter, 0 already Winter, 0 failed\n");
 }
 
 // A FIFO swapped in between the check of what the path names and the open:

@@ -317,9 +317,13 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
   // Swampland on a map without the ERAX word: the one word the game reads.
   const DetachedRun again = run({"--terrain=4", "Castle 1 on 1.pud", "swamp.pud"});
   EXPECT_EQ(again.status, exitedWith(0));
+  // Castle 1 on 1.pud has seven coasts that Swampland's tile set lacks.
   EXPECT_EQ(again.out,
-            "Castle 1 on 1.pud: Winter -> Swampland\n"
+            "Castle 1 on 1.pud: Winter -> Swampland, 7 cells Swampland lacks\n"
             "swamp.pud: Winter -> Swampland\n");
+  EXPECT_EQ(again.err,
+            "pelmora: 2 maps changed to Swampland, 0 already Swampland, 0 failed, 1 map with "
+            "cells Swampland lacks\n");
   EXPECT_TRUE(readFile(castle) == patched(castleBefore, {{106, 3}}));
   EXPECT_TRUE(readFile(swamp) == swampBefore);
 }

@@ -153,7 +153,7 @@ TEST_F(MapPack, TerrainNamesTakeAnyUniqueStart) {
   const DetachedRun swamp = run({"-t", "SWAMP", "-n", "pack/Alpha Maps"});
   EXPECT_EQ(swamp.status, exitedWith(0));
   EXPECT_EQ(swamp.out,
-            "pack/Alpha Maps/Castle 1 on 1.pud: Forest -> Swampland\n"
+            "pack/Alpha Maps/Castle 1 on 1.pud: Forest -> Swampland, 7 cells Swampland lacks\n"
             "pack/Alpha Maps/ICE.PUD: Winter -> Swampland\n");
   const DetachedRun ambiguous = run({"-t", "W", "pack"});
   EXPECT_EQ(ambiguous.status, exitedWith(2));
@@ -164,8 +164,9 @@ TEST_F(MapPack, TerrainNamesTakeAnyUniqueStart) {
 }
 
 // --long adds what each map says of itself, from its own sections: its
-// size, its player slots and its description, quoted as one word; ? for
-// what a map's sections do not tell.
+// size, its player slots, the terrains whose tiles it fits (farscape uses
+// coasts that Swampland lacks) and its description, quoted as one word; ?
+// for what a map's sections do not tell.
 TEST_F(MapPack, LongListingShowsWhatEachMapSaysOfItself) {
   std::string bare(300, '\x55');
   bare.replace(0, 16, std::string("TYPE\x10\0\0\0WAR2 MAP", 16));
@@ -176,13 +177,14 @@ TEST_F(MapPack, LongListingShowsWhatEachMapSaysOfItself) {
   folder.write("pack/Alpha Maps/odd.pud", odd);
   const DetachedRun listed = run({"-l", "--long", "pack/Alpha Maps"});
   EXPECT_EQ(listed.status, exitedWith(0)) << listed.err;
-  EXPECT_EQ(listed.out,
-            "CASTLE~1.PUD  Forest     96x96    8  'Left Verse Right'  pack/Alpha Maps/Castle 1 on "
-            "1.pud\n"
-            "ICE.PUD       Winter     128x128  4  'Four islands'  pack/Alpha Maps/ICE.PUD\n"
-            "BARE.PUD      Forest     ?        ?  ?  pack/Alpha Maps/bare.pud\n"
-            "ODD.PUD       Forest     64x64    3  'It'\\''s '$'\\e''[2Jbush'  pack/Alpha "
-            "Maps/odd.pud\n");
+  EXPECT_EQ(
+      listed.out,
+      "CASTLE~1.PUD  Forest     96x96    8  123-  'Left Verse Right'  pack/Alpha Maps/Castle 1 "
+      "on 1.pud\n"
+      "ICE.PUD       Winter     128x128  4  1234  'Four islands'  pack/Alpha Maps/ICE.PUD\n"
+      "BARE.PUD      Forest     ?        ?  ?     ?  pack/Alpha Maps/bare.pud\n"
+      "ODD.PUD       Forest     64x64    3  1234  'It'\\''s '$'\\e''[2Jbush'  pack/Alpha "
+      "Maps/odd.pud\n");
   EXPECT_EQ(run({"-t", "winter", "--long", "pack"}).status, exitedWith(2));
 }
 
