@@ -40,6 +40,9 @@ inline constexpr const char* HeldByAnotherProgram = "held by another program";
 // names the folder.
 inline constexpr const char* FolderNotWritable = "its folder may not be written";
 
+// A file too large to be read whole for a fitting: no map anybody plays.
+inline constexpr const char* TooLargeToFit = "too large to fit";
+
 // "pelmora: PATH: reason", one line on the error stream.
 void reportFailure(TextOutput& err, std::string_view path, const PathFailure& failure);
 

@@ -1,5 +1,6 @@
 #include "cli/terrain_batch.hpp"
 
+#include "cli/fitted_change.hpp"
 #include "cli/host_file.hpp"
 #include "cli/map_walk.hpp"
 #include "cli/path_failure.hpp"
@@ -95,6 +96,7 @@ class Batch {
 
  private:
   TerrainChange change(const std::string& path) {
+    if (options_.fit) return fitted(path);
     if (options_.dryRun) {
       HostFile file(files_, path, Access::ReadOnly);
       Preview preview(file);
@@ -111,6 +113,17 @@ class Batch {
     return made;
   }
 
+  TerrainChange fitted(const std::string& path) {
+    HostFile file =
+        options_.dryRun ? HostFile(files_, path, Access::ReadOnly) : openForChange(files_, path);
+    if (!options_.dryRun) file.lock();
+    const FittedChange made = fitMapTerrain(file, type_, CommandRules, options_.dryRun);
+    file.close();
+    fitted_ = made.fitted;
+    lacking_ = made.lacking;
+    return made.change;
+  }
+
   void changeOne(const std::string& path) {
     const TerrainChange made = change(path);
     out_ << options_.style.name(path) << ": ";
@@ -119,7 +132,14 @@ class Batch {
       out_ << terrainName(made.before.word) << " -> " << nameOf(type_);
     } else {
       ++already_;
-      out_ << nameOf(type_) << ", unchanged";
+      // A map of the terrain already whose cells are fitted is changed all
+      // the same.
+      out_ << nameOf(type_) << (fitted_ > 0 ? "" : ", unchanged");
+    }
+    if (fitted_ > 0) {
+      ++fittedMaps_;
+      out_ << ", " << std::to_string(fitted_) << (fitted_ == 1 ? " cell " : " cells ")
+           << (options_.dryRun ? "to fit" : "fitted");
     }
     if (lacking_ > 0) {
       ++lackingMaps_;
@@ -137,6 +157,10 @@ class Batch {
                        (options_.dryRun ? " would change to " : " changed to ") +
                        std::string(nameOf(type_)) + ", " + std::to_string(already_) + " already " +
                        std::string(nameOf(type_)) + ", " + std::to_string(failed) + " failed";
+    if (fittedMaps_ > 0) {
+      line += ", " + std::to_string(fittedMaps_) + (fittedMaps_ == 1 ? " map" : " maps") +
+              (options_.dryRun ? " to fit" : " fitted");
+    }
     if (lackingMaps_ > 0) {
       line += ", " + std::to_string(lackingMaps_) + (lackingMaps_ == 1 ? " map" : " maps") +
               " with cells " + std::string(nameOf(type_)) + " lacks";
@@ -155,6 +179,8 @@ class Batch {
   std::size_t already_ = 0;
   std::size_t failedMaps_ = 0;
   std::uint32_t lacking_ = 0;  // of the map just done
+  std::uint32_t fitted_ = 0;   // of the map just done
+  std::size_t fittedMaps_ = 0;
   std::size_t lackingMaps_ = 0;
 };
 

@@ -27,7 +27,7 @@ using testing::readFile;
 const std::string Usage =
     "Usage: pelmora\n"
     "       pelmora --list [-R] [--long] [--zero] [PATH...]\n"
-    "       pelmora --terrain=TYPE [-R] [--dry-run] [--zero] PATH...\n"
+    "       pelmora --terrain=TYPE [-R] [--fit] [--dry-run] [--zero] PATH...\n"
     "       pelmora --help | --version\n";
 
 // The file's bytes with some of them replaced.
