@@ -101,6 +101,7 @@ class Reader {
 
   static std::optional<Action> flagNamed(std::string_view name) {
     if (name == "list") return Action::List;
+    if (name == "check") return Action::Check;
     if (name == "help") return Action::Help;
     if (name == "version") return Action::Version;
     return std::nullopt;
@@ -124,6 +125,10 @@ class Reader {
       listing_ = true;
       return;
     }
+    if (flag == Action::Check) {
+      checking_ = true;
+      return;
+    }
     command_.action = flag;
     ended_ = true;
   }
@@ -145,11 +150,18 @@ class Reader {
 
   void finish() {
     if (listing_ && terrain_) return usage("--list and --terrain cannot be used together");
+    if (checking_ && listing_) return usage("--list and --check cannot be used together");
+    if (checking_ && terrain_) return usage("--terrain and --check cannot be used together");
     if (command_.dryRun && !terrain_) return usage("--dry-run goes with --terrain");
     if (command_.details && !listing_) return usage("--long goes with --list");
     if (command_.fit && !terrain_) return usage("--fit goes with --terrain");
     if (listing_) {
       command_.action = Action::List;
+      return;
+    }
+    if (checking_) {
+      if (command_.paths.empty()) return usage("no map file given to --check");
+      command_.action = Action::Check;
       return;
     }
     if (!terrain_) return usage("no action given: use --list or --terrain=TYPE");
@@ -163,6 +175,7 @@ class Reader {
   bool optionsEnded_ = false;
   bool ended_ = false;
   bool listing_ = false;
+  bool checking_ = false;
   std::optional<TerrainType> terrain_;
   Command command_;
 };
@@ -172,7 +185,8 @@ class Reader {
 Command parseArguments(const std::vector<std::string>& arguments) {
   Command command = Reader(arguments).read();
   // A usage error or a help is no request to act on any path.
-  if (command.action != Action::List && command.action != Action::ChangeTerrain) {
+  if (command.action != Action::List && command.action != Action::ChangeTerrain &&
+      command.action != Action::Check) {
     command.paths.clear();
   }
   return command;

@@ -7,7 +7,7 @@
 
 namespace pelmora {
 
-enum class Action { List, ChangeTerrain, Help, Version, UsageError };
+enum class Action { List, ChangeTerrain, Check, Help, Version, UsageError };
 
 // What the command line asks for.
 struct Command {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/arguments.hpp"
+#include "cli/map_check.hpp"
 #include "cli/map_listing.hpp"
 #include "cli/terrain_batch.hpp"
 #include "cli/wildcard_paths.hpp"
@@ -18,6 +19,7 @@ constexpr std::string_view Usage =
     "Usage: pelmora\n"
     "       pelmora --list [-R] [--long] [--zero] [PATH...]\n"
     "       pelmora --terrain=TYPE [-R] [--fit] [--dry-run] [--zero] PATH...\n"
+    "       pelmora --check [-R] [--zero] PATH...\n"
     "       pelmora --help | --version\n";
 
 constexpr std::string_view Help =
@@ -32,6 +34,11 @@ constexpr std::string_view Help =
     "                        one in any case (swamp, fo), or 1 to 4 as in\n"
     "                        the dialogue's terrain list; a folder stands\n"
     "                        for its maps, as in --list\n"
+    "      --check           tell each map's problems, one line each: cells\n"
+    "                        whose tile no terrain or not the map's own\n"
+    "                        terrain has, a damaged section table, an ERA\n"
+    "                        word that disagrees with the ERAX word; a sound\n"
+    "                        map gets no line\n"
     "  -R, --recursive       walk the folders within each folder too\n"
     "      --long            with --list: each map's size, player slots, the\n"
     "                        terrains whose tiles it fits (1234, -23-; ----\n"
@@ -55,7 +62,8 @@ constexpr std::string_view Help =
     "one map, --terrain ends with a count of them on standard error.\n"
     "\n"
     "Exit status: 0 if every PATH was done, 1 if any failed (a file that is\n"
-    "no map, a folder without maps), 2 for a usage error.\n";
+    "no map, a folder without maps) or, for --check, a map has a problem,\n"
+    "2 for a usage error.\n";
 
 // The paths to act on; patterns expanded where the system wants it. None
 // left of paths that were all patterns matching nothing: a listing of the
@@ -92,6 +100,12 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
       return paths && changeTerrain(*paths, command.terrain, files, out, err, options) && allMatched
                  ? AllDone
                  : SomeFailed;
+    }
+    case Action::Check: {
+      const auto paths = pathsToDo(command, files, err, style, host, allMatched);
+      const CheckOptions options{style, command.recursive};
+      return paths && checkMaps(*paths, files, out, err, options) && allMatched ? AllDone
+                                                                                : SomeFailed;
     }
     case Action::UsageError:
       break;

@@ -97,7 +97,7 @@ constexpr std::array<std::uint8_t, HighestCode + 1> Holding = [] {
 TileParts partsOf(TileCode code) {
   const auto nibble = [code](int at) { return static_cast<std::uint8_t>((code >> at) & 0xF); };
   if (code <= 0xFF) return TileParts{true, nibble(4), 0, nibble(0)};
-  return TileParts{false, nibble(8), nibble(4), nibble(0)};
+  return TileParts{false, static_cast<std::uint8_t>(code >> 8), nibble(4), nibble(0)};
 }
 
 bool terrainHas(TerrainType terrain, TileCode code) {

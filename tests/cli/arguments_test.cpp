@@ -40,6 +40,7 @@ TEST_P(ArgumentsTest, GiveTheActionOrTheUsageError) {
 
 constexpr Action List = Action::List;
 constexpr Action Change = Action::ChangeTerrain;
+constexpr Action Check = Action::Check;
 constexpr Action Help = Action::Help;
 constexpr Action Version = Action::Version;
 constexpr Action Usage = Action::UsageError;
@@ -70,6 +71,25 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{{"-t", "4", "a.pud"}, Change, Swampland, {"a.pud"}, ""},
         ArgumentsCase{{"a.pud", "-t", "2"}, Change, Winter, {"a.pud"}, ""},
         ArgumentsCase{{"-t", "winter", "-t", "Winter", "a.pud"}, Change, Winter, {"a.pud"}, ""},
+        // The check, of paths in any place, with folders within folders.
+        ArgumentsCase{{"--check", "a.pud", "maps"}, Check, Forest, {"a.pud", "maps"}, ""},
+        ArgumentsCase{{"maps", "-R", "--check"}, Check, Forest, {"maps"}, ""},
+        ArgumentsCase{{"--check"}, Usage, Forest, {}, "no map file given to --check"},
+        ArgumentsCase{{"--check", "-l", "a.pud"},
+                      Usage,
+                      Forest,
+                      {},
+                      "--list and --check cannot be used together"},
+        ArgumentsCase{{"--check", "-t", "winter", "a.pud"},
+                      Usage,
+                      Forest,
+                      {},
+                      "--terrain and --check cannot be used together"},
+        ArgumentsCase{
+            {"--check", "-n", "a.pud"}, Usage, Forest, {}, "--dry-run goes with --terrain"},
+        ArgumentsCase{{"--check", "--long", "a.pud"}, Usage, Forest, {}, "--long goes with --list"},
+        ArgumentsCase{
+            {"--check=a.pud"}, Usage, Forest, {}, "option '--check' doesn't allow an argument"},
         // "--" ends the options: what follows is a path, however it looks.
         ArgumentsCase{{"-t", "winter", "--", "-l", "--help", "--"},
                       Change,

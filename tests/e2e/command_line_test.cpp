@@ -28,6 +28,7 @@ const std::string Usage =
     "Usage: pelmora\n"
     "       pelmora --list [-R] [--long] [--zero] [PATH...]\n"
     "       pelmora --terrain=TYPE [-R] [--fit] [--dry-run] [--zero] PATH...\n"
+    "       pelmora --check [-R] [--zero] PATH...\n"
     "       pelmora --help | --version\n";
 
 // The file's bytes with some of them replaced.

@@ -188,5 +188,32 @@ TEST_F(MapPack, LongListingShowsWhatEachMapSaysOfItself) {
   EXPECT_EQ(run({"-t", "winter", "--long", "pack"}).status, exitedWith(2));
 }
 
+// --check reads every map of the pack and names each problem; the pack's
+// maps are sound, its file that is no map and its folder that may not be
+// read are named as the listing names them, and nothing is written.
+TEST_F(MapPack, CheckNamesEachProblemOfEveryMap) {
+  const DetachedRun sound = run({"--check", "-R", "pack"});
+  EXPECT_EQ(sound.status, exitedWith(1));
+  EXPECT_EQ(sound.out, "");
+  EXPECT_EQ(sound.err, Failures + "pelmora: 4 maps checked, 0 with problems, 2 failed\n");
+  EXPECT_EQ(run({"--check", "pack/Alpha Maps"}).status, exitedWith(0));
+
+  // ERA 0 beside ERAX 3, and a last section whose length runs past the end.
+  std::string swamp = readFile(folder.file("pack/Beta/deep/swamp.pud"));
+  swamp[106] = 0;
+  folder.write("pack/Beta/deep/swamp.pud", swamp + std::string("SIGN\x40\0\0\0", 8));
+  const DetachedRun damaged = run({"--check", "-R", "pack/Beta"});
+  EXPECT_EQ(damaged.status, exitedWith(1));
+  EXPECT_EQ(damaged.out,
+            "pack/Beta/deep/swamp.pud: damaged section table: a length runs past the end of the "
+            "file\n"
+            "pack/Beta/deep/swamp.pud: ERA word 0 (Forest) disagrees with ERAX word 3 "
+            "(Swampland)\n");
+  EXPECT_EQ(damaged.err,
+            "pelmora: pack/Beta/notes.pud: not a map file\n"
+            "pelmora: 2 maps checked, 1 with problems, 1 failed\n");
+  EXPECT_EQ(changedFiles(), std::vector<std::string>{"pack/Beta/deep/swamp.pud"});
+}
+
 }  // namespace
 }  // namespace pelmora::e2e

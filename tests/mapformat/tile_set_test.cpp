@@ -87,7 +87,8 @@ TEST(TileSet, ACodeIsItsClassOrBoundaryShapeAndVariant) {
   for (const Case& c : std::vector<Case>{{0x003a, {true, 3, 0, 0xa}},
                                          {0x00c4, {true, 0xc, 0, 4}},
                                          {0x0592, {false, 5, 9, 2}},
-                                         {0x09d4, {false, 9, 0xd, 4}}}) {
+                                         {0x09d4, {false, 9, 0xd, 4}},
+                                         {0x1a23, {false, 0x1a, 2, 3}}}) {
     const TileParts got = partsOf(c.code);
     EXPECT_EQ(got.solid, c.parts.solid) << std::hex << c.code;
     EXPECT_EQ(got.group, c.parts.group) << std::hex << c.code;
