@@ -33,7 +33,7 @@ _pelmora() {
     fi
   done
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '--list --long --terrain= --check --recursive --dry-run --zero --help --version --' -- "$cur"))
+    COMPREPLY=($(compgen -W '--list --long --terrain= --fit --check --recursive --dry-run --zero --help --version --' -- "$cur"))
     if [[ ${COMPREPLY[0]-} == *= ]]; then compopt -o nospace 2>/dev/null; fi
     return
   fi
