@@ -1,6 +1,7 @@
 #include "mapformat/map_tiles.hpp"
 
 #include <array>
+#include <bit>
 
 #include "mapformat/little_endian.hpp"
 #include "mapformat/map_sections.hpp"
@@ -55,10 +56,15 @@ TileReading readMapTiles(MapReader& map) {
   if (cells.header.length != count * CodeLength) return trouble(TileTrouble::Disagree);
   if (count > MaxCellsRead) return trouble(TileTrouble::TooLarge);
 
-  std::vector<std::uint8_t> bytes(cells.header.length);
-  if (!walk.read(cells.data, bytes.data(), bytes.size())) return trouble(TileTrouble::PastEnd);
+  // The words are read straight into the cells, and put in the machine's
+  // order where it is not the map's own: a large pack is read at the speed
+  // of the disk, with no second copy of each map's cells.
   MapTiles tiles{*size, cells.data, std::vector<TileCode>(count)};
-  for (std::size_t i = 0; i < tiles.cells.size(); ++i) tiles.cells[i] = wordAt(&bytes[i * 2]);
+  auto* bytes = reinterpret_cast<std::uint8_t*>(tiles.cells.data());
+  if (!walk.read(cells.data, bytes, cells.header.length)) return trouble(TileTrouble::PastEnd);
+  if constexpr (std::endian::native != std::endian::little) {
+    for (std::size_t i = 0; i < tiles.cells.size(); ++i) tiles.cells[i] = wordAt(&bytes[i * 2]);
+  }
   return TileReading{std::move(tiles), TileTrouble::None};
 }
 

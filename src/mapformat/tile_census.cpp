@@ -4,8 +4,7 @@ namespace pelmora {
 
 TileCensus censusOf(const std::vector<TileCode>& cells) {
   // How many cells each set of holding terrains has: one look-up a cell.
-  std::array<std::uint32_t, 16> byHolding{};
-  for (TileCode code : cells) ++byHolding[terrainsHolding(code)];
+  const std::array<std::uint32_t, 16> byHolding = holdingCounts(cells);
   TileCensus census;
   census.cells = static_cast<std::uint32_t>(cells.size());
   census.inNoTerrain = byHolding[0];

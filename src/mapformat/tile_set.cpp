@@ -108,6 +108,36 @@ std::uint8_t terrainsHolding(TileCode code) {
   return code <= HighestCode ? Holding[code] : 0;
 }
 
+// Every 16-bit code, with the terrains that hold it: no code needs a test of
+// its range first.
+constexpr std::array<std::uint8_t, 0x10000> HoldingOfEvery = [] {
+  std::array<std::uint8_t, 0x10000> table{};
+  for (std::size_t code = 0; code <= HighestCode; ++code) table[code] = Holding[code];
+  return table;
+}();
+
+// Nearly every cell of a map has a code that all four terrains hold, so a
+// first pass asks only whether all do, with no store and no branch a cell
+// (four accumulators, so that the look-ups overlap); only a map with a cell
+// that some terrain lacks is counted cell by cell. A listing of a large
+// pack then spends its time reading, not counting.
+std::array<std::uint32_t, 16> holdingCounts(const std::vector<TileCode>& cells) {
+  constexpr std::uint8_t AllFour = 0xF;
+  std::array<std::uint8_t, 4> all{AllFour, AllFour, AllFour, AllFour};
+  const std::size_t whole = cells.size() - cells.size() % 4;
+  for (std::size_t i = 0; i < whole; i += 4) {
+    for (std::size_t lane = 0; lane < 4; ++lane) all[lane] &= HoldingOfEvery[cells[i + lane]];
+  }
+  for (std::size_t i = whole; i < cells.size(); ++i) all[0] &= HoldingOfEvery[cells[i]];
+  std::array<std::uint32_t, 16> counts{};
+  if ((all[0] & all[1] & all[2] & all[3]) != AllFour) {
+    for (const TileCode code : cells) ++counts[HoldingOfEvery[code]];
+    return counts;
+  }
+  counts[AllFour] = static_cast<std::uint32_t>(cells.size());
+  return counts;
+}
+
 bool anyTerrainHas(TileCode code) {
   return terrainsHolding(code) != 0;
 }

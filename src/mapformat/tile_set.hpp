@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -54,5 +55,9 @@ std::optional<TileCode> replacementIn(TerrainType target, TileCode code);
 // The terrains whose sets hold a code, one bit each (bit 0 Forest to bit 3
 // Swampland): the table that a count of a map's cells looks codes up in.
 std::uint8_t terrainsHolding(TileCode code);
+
+// How many of `cells` have each set of holding terrains, by the value that
+// terrainsHolding gives.
+std::array<std::uint32_t, 16> holdingCounts(const std::vector<TileCode>& cells);
 
 }  // namespace pelmora
