@@ -99,6 +99,27 @@ TEST_F(WindowsFiles, TheLockBarsOnlyAnotherLock) {
   files.close(second.handle);
 }
 
+// A held map is replaced whole by the system's own replace: the path then
+// names the new file, the held handle the old one, and nothing is left
+// beside the map.
+TEST_F(WindowsFiles, AHeldMapIsReplacedWhole) {
+  folder.write("map.pud", std::string(200, 'a'));
+  const OpenResult held = files.open(at("map.pud"), Access::ReadWrite);
+  ASSERT_EQ(held.error, SysError::None);
+  ASSERT_EQ(files.lockExclusive(held.handle), SysError::None);
+  EXPECT_TRUE(files.pathLeadsTo(at("map.pud"), held.handle));
+  const std::string bytes(300, 'b');
+  const TransferResult put = files.replaceWhole(
+      at("map.pud"), held.handle,
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  EXPECT_EQ(put.error, SysError::None) << put.code;
+  EXPECT_FALSE(files.pathLeadsTo(at("map.pud"), held.handle));
+  files.close(held.handle);
+  EXPECT_EQ(testing::readFile(folder.file("map.pud")), bytes);
+  EXPECT_EQ(files.listDirectory(hostForm(folder.path())).names,
+            std::vector<std::string>{"map.pud"});
+}
+
 TEST_F(WindowsFiles, ReadsAndWritesArePositioned) {
   folder.write("map.pud", std::string(200, 'a'));
   const OpenResult opened = files.open(at("map.pud"), Access::ReadWrite);
