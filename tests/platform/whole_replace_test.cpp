@@ -82,6 +82,27 @@ TEST_F(WholeReplace, TheOwnerIsKeptWhereTheSystemAllows) {
   EXPECT_EQ(statOf(map).st_gid, 65534u);
 }
 
+// Anybody else may not give a file away: a map of root's that nobody may
+// write, in a folder nobody may write, becomes nobody's, with its mode.
+TEST_F(WholeReplace, AMapOfAnotherOwnerBecomesTheChangersWhereTheSystemSaysNo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file that another user owns";
+  ASSERT_EQ(::chmod(map.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+  const int status = testing::exitStatusOfUnprivileged([&] {
+    testing::HostFileSystem theirs;
+    const OpenResult mine = theirs.open(map, Access::ReadWrite);
+    if (mine.error != SysError::None) return 10;
+    const TransferResult put = theirs.replaceWhole(map, mine.handle, bytesOf("new"));
+    theirs.close(mine.handle);
+    return put.error == SysError::None ? 0 : 11;
+  });
+  ::chmod(folder.path().c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(readFile(map), "new");
+  EXPECT_EQ(statOf(map).st_uid, 65534u);
+  EXPECT_EQ(statOf(map).st_mode & 07777, 0666u);
+}
+
 TEST_F(WholeReplace, ALinkToTheMapKeepsLeadingToItsNewBytes) {
   const std::string link = folder.file("link.pud");
   ASSERT_EQ(::symlink("map.pud", link.c_str()), 0);
