@@ -1,4 +1,4 @@
-# Bash completion for pelmora: its options, the four terrain types after
+# Bash completion for pelmora: its options, short and long, the four terrain types after
 # -t and --terrain, and folders and *.pud files (any case) for the paths.
 
 _pelmora_terrains() {
@@ -32,8 +32,10 @@ _pelmora() {
       return
     fi
   done
+  # The short options too: offered beside the long ones, "-" completes to
+  # a choice among them all rather than to "--".
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '--list --long --terrain= --fit --check --recursive --dry-run --zero --help --version --' -- "$cur"))
+    COMPREPLY=($(compgen -W '-l -t -R -n -z -h -V --list --long --terrain= --fit --check --recursive --dry-run --zero --help --version --' -- "$cur"))
     if [[ ${COMPREPLY[0]-} == *= ]]; then compopt -o nospace 2>/dev/null; fi
     return
   fi

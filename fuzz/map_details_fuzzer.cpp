@@ -1,11 +1,11 @@
 // Any bytes as a map file, read for its details.
 //
-// The read never fails and never reads far: a handful of reads, none at a
-// negative place or past 2 GiB. Each detail is unknown or is what the file
-// holds: the data of the first section of its name among the first
-// MaxSectionsWalked headers, found by stepping from each header to the
-// next, when that section has its one right length and the file holds it
-// whole.
+// The read never fails and never reads far: a handful of reads, a window of
+// 256 bytes at most for each header, none at a negative place or past 2 GiB.
+// Each detail is unknown or is what the file holds: the data of the first
+// section of its name among the first MaxSectionsWalked headers, found by
+// stepping from each header to the next, when that section has its one
+// right length and the file holds it whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const MapDetails details = readMapDetails(reader);
 
   FUZZ_CHECK(reader.reads <= 1 + MaxSectionsWalked + 3);
-  FUZZ_CHECK(reader.bytesAsked <= 256 + 8 * MaxSectionsWalked + 4 + 16 + 32);
+  FUZZ_CHECK(reader.bytesAsked <= 256 + 256 * MaxSectionsWalked + 4 + 16 + 32);
   FUZZ_CHECK(!reader.negativeOffset);
   FUZZ_CHECK(reader.farthest < std::int64_t{1} << 31);
 

@@ -1,11 +1,13 @@
 #include "cli/command_line.hpp"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "cli/arguments.hpp"
 #include "cli/map_check.hpp"
 #include "cli/map_listing.hpp"
+#include "cli/shown_name.hpp"
 #include "cli/terrain_batch.hpp"
 #include "cli/wildcard_paths.hpp"
 
@@ -63,7 +65,23 @@ constexpr std::string_view Help =
     "\n"
     "Exit status: 0 if every PATH was done, 1 if any failed (a file that is\n"
     "no map, a folder without maps) or, for --check, a map has a problem,\n"
-    "2 for a usage error.\n";
+    "2 for a usage error.\n"
+    "\n"
+    "Examples:\n"
+    "  pelmora -l maps                 list the maps in the folder maps\n"
+    "  pelmora -t swamp -R -n pack     tell what making every map of a pack\n"
+    "                                  Swampland would change; write nothing\n"
+    "  pelmora -t winter *.pud         make every map here Winter\n";
+
+// Where the rest is told.
+std::string moreHelp(const HostConventions& host) {
+  std::string more = host.manualPage
+                         ? "\nMore in the manual page, pelmora(1), and in PELMORA.TXT,\n"
+                         : "\nMore in PELMORA.TXT,\n";
+  more += "the guide to the dialogue's error message";
+  if (!host.guidePath.empty()) more += ":\n  " + shownName(host.guidePath);
+  return more + "\n";
+}
 
 // The paths to act on; patterns expanded where the system wants it. None
 // left of paths that were all patterns matching nothing: a listing of the
@@ -83,7 +101,7 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
   bool allMatched = true;
   switch (command.action) {
     case Action::Help:
-      out << Usage << '\n' << Help;
+      out << Usage << '\n' << Help << moreHelp(host);
       return AllDone;
     case Action::Version:
       out << Version;

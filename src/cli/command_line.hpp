@@ -15,10 +15,14 @@ inline constexpr int UsageError = 2;
 
 // How the system the program runs on writes what the command line takes
 // and shows: the separator shown between a path's parts, and whether the
-// shell hands patterns over as typed, for the program to expand.
+// shell hands patterns over as typed, for the program to expand; and what
+// the help points to for more: the manual page, where the system has one,
+// and where PELMORA.TXT is.
 struct HostConventions {
   char separator = '/';
   bool expandWildcards = false;
+  bool manualPage = true;
+  std::string guidePath;
 };
 
 // Pelmora run with arguments: a small command that lists maps or changes

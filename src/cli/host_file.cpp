@@ -5,21 +5,16 @@
 
 namespace pelmora {
 
-namespace {
-
-// How often a hold is taken again on a path whose file was replaced under
-// it, each time by another change, before the path is given up as held.
-constexpr int HoldAttempts = 16;
-
-}  // namespace
-
 HostFile::HostFile(FileSystem& files, const std::string& path, Access access)
+    : HostFile(files, path, access, files.open(path, access)) {}
+
+HostFile::HostFile(FileSystem& files, const std::string& path, Access access,
+                   const OpenResult& opened)
     : files_(files), path_(path), access_(access) {
-  open();
+  take(opened);
 }
 
-void HostFile::open() {
-  const OpenResult opened = files_.open(path_, access_);
+void HostFile::take(const OpenResult& opened) {
   if (opened.error != SysError::None) throw refusal(files_, opened.error, opened.code);
   handle_ = opened.handle;
   regularFile_ = opened.regularFile;
@@ -30,14 +25,25 @@ HostFile::~HostFile() {
   if (open_) files_.close(handle_);
 }
 
+namespace {
+
+void refuseIfHeld(FileSystem& files, SysError locked) {
+  if (locked == SysError::SharingViolation) throw PathFailure(HeldByAnotherProgram);
+  if (locked != SysError::None) throw refusal(files, locked, 0);
+}
+
+// How often a hold is taken again on a path whose file was replaced under
+// it, each time by another change, before the path is given up as held.
+constexpr int HoldAttempts = 16;
+
+}  // namespace
+
 void HostFile::lock() {
   for (int attempt = 0; attempt < HoldAttempts; ++attempt) {
-    const SysError locked = files_.lockExclusive(handle_);
-    if (locked == SysError::SharingViolation) throw PathFailure(HeldByAnotherProgram);
-    if (locked != SysError::None) throw refusal(files_, locked, 0);
+    refuseIfHeld(files_, files_.lockExclusive(handle_));
     if (files_.pathLeadsTo(path_, handle_)) return;
     close();
-    open();
+    take(files_.open(path_, access_));
   }
   throw PathFailure(HeldByAnotherProgram);
 }
@@ -50,6 +56,10 @@ void HostFile::replaceWhole(std::span<const std::uint8_t> bytes) {
     throw PathFailure(FolderNotWritable + (": " + reasonFor(files_, put.error, put.code)));
   }
   if (put.error != SysError::None) throw refusal(files_, put.error, put.code);
+}
+
+void HostFile::checkNotHeld() {
+  refuseIfHeld(files_, files_.probeLock(handle_));
 }
 
 std::size_t HostFile::read(std::int64_t offset, std::uint8_t* into, std::size_t count) {

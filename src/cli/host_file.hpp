@@ -15,6 +15,8 @@ namespace pelmora {
 class HostFile : public MapAccess {
  public:
   HostFile(FileSystem& files, const std::string& path, Access access);
+  // The file at `path` as `opened` (with `access`) left it: open, or refused.
+  HostFile(FileSystem& files, const std::string& path, Access access, const OpenResult& opened);
   ~HostFile() override;
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
@@ -28,6 +30,8 @@ class HostFile : public MapAccess {
   // Puts a map of `bytes` in the place of this one, all or nothing, the
   // hold kept until the new map has the name.
   void replaceWhole(std::span<const std::uint8_t> bytes);
+  // Refused as lock() would be, without holding the file.
+  void checkNotHeld();
   bool isRegularFile() override { return regularFile_; }
   void writeWhole(const TerrainWrite& write) override;
   [[noreturn]] void refuse(MapRefusal why) override;
@@ -42,7 +46,7 @@ class HostFile : public MapAccess {
   // however few the system hands over at a time; returns how many.
   std::size_t read(std::int64_t offset, std::uint8_t* into, std::size_t count);
 
-  void open();
+  void take(const OpenResult& opened);
 
   FileSystem& files_;
   std::string path_;

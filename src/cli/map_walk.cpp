@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "cli/path_failure.hpp"
-#include "mapfile/code_page_text.hpp"
 #include "mapfile/dos_names.hpp"
 #include "mapfile/host_match.hpp"
 #include "platform/ascii.hpp"
@@ -151,15 +150,12 @@ std::string MapWalk::dosNameOf(const WalkedPath& walked) {
   const NamedFolder& named = named_.of(folder);
   if (const std::string* dosName = named.dosNameOf(name)) return *dosName;
   // In a folder that may be entered but not listed, an alias depends on the
-  // entries that cannot be seen, and a guess would name some other file. A
-  // name that is its own 8.3 form keeps it, unless a twin spelled in
-  // capitals (which the dialogue finds first) holds it.
+  // entries that cannot be seen, and a guess would name some other file.
+  // There the dialogue finds an entry by its exact spelling alone, so a
+  // name keeps its 8.3 form only where that form, looked up as the dialogue
+  // looks it up, finds this very entry.
   const std::optional<std::string> own = ownDosName(name);
-  if (!own) return std::string(UnknownDosName);
-  const std::string spelled = cp437ToUtf8(*own);
-  if (spelled != name && files_.entryExists(joined(folder, spelled))) {
-    return std::string(UnknownDosName);
-  }
+  if (!own || exactHostEntry(folder, *own, files_) != name) return std::string(UnknownDosName);
   return *own;
 }
 

@@ -23,33 +23,12 @@ std::string_view nameOf(TerrainType type) {
   return TerrainTable[static_cast<std::size_t>(type)].terrain;
 }
 
-// Whether a file can be read and is no map. A file that may not be written
-// but is no map either is refused as no map: making it writable would not
-// help.
-bool readableButNoMap(FileSystem& files, const std::string& path) {
-  try {
-    HostFile file(files, path, Access::ReadOnly);
-    return !isMap(readHead(file));
-  } catch (const PathFailure&) {
-    return false;
-  }
-}
-
 // How many of the map's cells have a code that `type`'s tile set lacks:
 // cells the game has no picture for in that terrain. None are told where the
 // cells cannot be read.
 std::uint32_t cellsLacking(MapReader& map, TerrainType type) {
   const TileReading read = readMapTiles(map);
   return read.tiles ? censusOf(read.tiles->cells).lackingIn(type) : 0;
-}
-
-HostFile openForChange(FileSystem& files, const std::string& path) {
-  try {
-    return HostFile(files, path, Access::ReadWrite);
-  } catch (const PathFailure&) {
-    if (readableButNoMap(files, path)) throw PathFailure(NotAMapFile);
-    throw;
-  }
 }
 
 // A dry run reads the map as a change would, and writes nothing: it needs
@@ -66,6 +45,29 @@ class Preview : public MapAccess {
 
  private:
   HostFile& file_;
+};
+
+// A map that may not be written, read all the same: one that has the
+// terrain already needs no write. A file that is no map is refused as none,
+// since making it writable would not help; every other refusal is the one
+// that kept it from being written.
+class Unwritable : public MapAccess {
+ public:
+  Unwritable(HostFile& file, const PathFailure& cannotWrite)
+      : file_(file), cannotWrite_(cannotWrite) {}
+  std::size_t readAt(std::int64_t offset, std::uint8_t* into, std::size_t count) override {
+    return file_.readAt(offset, into, count);
+  }
+  bool isRegularFile() override { return file_.isRegularFile(); }
+  [[noreturn]] void writeWhole(const TerrainWrite&) override { throw cannotWrite_; }
+  [[noreturn]] void refuse(MapRefusal why) override {
+    if (why == MapRefusal::NotAMap) file_.HostFile::refuse(why);
+    throw cannotWrite_;
+  }
+
+ private:
+  HostFile& file_;
+  const PathFailure& cannotWrite_;
 };
 
 class Batch {
@@ -95,28 +97,58 @@ class Batch {
   }
 
  private:
+  // The dry run asks, without writing and without holding the map, each
+  // thing that the change would be refused for, in the change's order.
   TerrainChange change(const std::string& path) {
-    if (options_.fit) return fitted(path);
     if (options_.dryRun) {
       HostFile file(files_, path, Access::ReadOnly);
+      const CheckResult write = files_.writeAccess(path);
+      if (write.error != SysError::None) {
+        return unwritableChange(file, refusal(files_, write.error, write.code));
+      }
+      file.checkNotHeld();
+      if (options_.fit) return fitted(file);
       Preview preview(file);
       const TerrainChange found = changeMapTerrain(preview, type_, CommandRules);
       lacking_ = cellsLacking(file, type_);
       file.close();
       return found;
     }
-    HostFile file = openForChange(files_, path);
+    const OpenResult opened = files_.open(path, Access::ReadWrite);
+    if (opened.error != SysError::None) {
+      const PathFailure cannotWrite = refusal(files_, opened.error, opened.code);
+      const OpenResult readable = files_.open(path, Access::ReadOnly);
+      if (readable.error != SysError::None) throw cannotWrite;
+      HostFile file(files_, path, Access::ReadOnly, readable);
+      return unwritableChange(file, cannotWrite);
+    }
+    HostFile file(files_, path, Access::ReadWrite, opened);
     file.lock();
+    if (options_.fit) return fitted(file);
     const TerrainChange made = changeMapTerrain(file, type_, CommandRules);
     lacking_ = cellsLacking(file, type_);
     file.close();
     return made;
   }
 
-  TerrainChange fitted(const std::string& path) {
-    HostFile file =
-        options_.dryRun ? HostFile(files_, path, Access::ReadOnly) : openForChange(files_, path);
-    if (!options_.dryRun) file.lock();
+  // Only the maps that need no write are left, unchanged; another program
+  // that holds one may be about to change it.
+  TerrainChange unwritableChange(HostFile& file, const PathFailure& cannotWrite) {
+    Unwritable map(file, cannotWrite);
+    const TerrainChange found = changeMapTerrain(map, type_, CommandRules);
+    // With --fit, a map whose cells need fitting needs a write too.
+    if (options_.fit && fitMapTerrain(file, type_, CommandRules, true).fitted > 0) {
+      throw cannotWrite;
+    }
+    file.checkNotHeld();
+    lacking_ = cellsLacking(file, type_);
+    file.close();
+    return found;
+  }
+
+  // The change with its cells fitted, written only where the run is no dry
+  // one (and `file` is then open for writing and held).
+  TerrainChange fitted(HostFile& file) {
     const FittedChange made = fitMapTerrain(file, type_, CommandRules, options_.dryRun);
     file.close();
     fitted_ = made.fitted;

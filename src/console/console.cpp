@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "console/exit_status.hpp"
 #include "console/input_sources.hpp"
@@ -215,8 +216,9 @@ void Console::endOnRequest(const EndRequest& request) {
   endProgram(EndReason::Break);
 }
 
-void Console::endAfterTrappedFailure() {
+void Console::endAfterTrappedFailure(std::string report) {
   trappedFailure_ = true;
+  trapReport_ = std::move(report);
   endProgram(EndReason::Normal);
 }
 
@@ -247,6 +249,7 @@ void Console::endProgram(EndReason reason, std::string_view failure) {
   presentBeforeWait();
   platform_.display.restore();
   platform_.keyboard.restore();
+  if (!trapReport_.empty()) platform_.streams.writeErrorLine(trapReport_);
   if (request_) platform_.process.endAsAsked(*request_);
   platform_.process.exit(exitStatus(reason));
   std::abort();  // exit() never comes back; this keeps the promise if it did

@@ -36,7 +36,11 @@ class Console {
   [[noreturn]] void endProgram(EndReason reason, std::string_view failure = {});
   // The end after a failure that the error trap has shown: on the screen a
   // normal end, whose exit status still tells a script that the run failed.
-  [[noreturn]] void endAfterTrappedFailure();
+  // `report` goes to standard error once the console is given back, so that
+  // it stays below the screen and a reader of standard output never sees it.
+  [[noreturn]] void endAfterTrappedFailure(std::string report = {});
+  // Where the guide that the error message names is on this system.
+  const std::string& guidePath() const { return platform_.guidePath; }
   // Ends the program when it was asked to from outside: as the break key
   // does, without waiting for a key, and after a hang-up without sending
   // anything more to the terminal. The process then ends as asked.
@@ -72,6 +76,7 @@ class Console {
   bool keyWaitWanted_ = true;
   bool endedOnRequest_ = false;
   bool trappedFailure_ = false;
+  std::string trapReport_;
   // The last request to end from outside: once it has come, the process
   // ends as it asks, however the end began.
   std::optional<EndRequest> request_;

@@ -6,7 +6,7 @@
 namespace pelmora {
 
 void runProgram(Console& console, FileService& files) {
-  ErrorTrap trap(console);
+  ErrorTrap trap(console, files);
   try {
     trap.arm();
     MainMenu(console, files);

@@ -1,5 +1,7 @@
 #include "dialogue/error_trap.hpp"
 
+#include "dialogue/trap_report.hpp"
+
 namespace pelmora {
 
 void ErrorTrap::handle(const RunTimeFailure& failure) {
@@ -15,7 +17,9 @@ void ErrorTrap::handle(const RunTimeFailure& failure) {
     console_.endProgram(EndReason::Failure, describe(during.kind()));
   }
   handling_ = false;
-  console_.endAfterTrappedFailure();
+  const TrapCause cause{failure.kind(), files_.lastName(), files_.lastNamedDevice(),
+                        files_.lastRefusal().error, files_.refusalWords()};
+  console_.endAfterTrappedFailure(trapReport(cause, console_.guidePath()));
 }
 
 }  // namespace pelmora

@@ -6,8 +6,9 @@
 
 namespace pelmora {
 
-// The kinds of run-time failure. The error trap treats them all alike; the
-// kind only shows in the report line of a failure that could not reach it.
+// The kinds of run-time failure. The error trap's screen is the same for
+// them all; the kind shows in the line on standard error that follows it,
+// and in the report line of a failure that could not reach the trap.
 enum class FailureKind : std::uint8_t {
   BadFileNameOrNumber,
   FileNotFound,

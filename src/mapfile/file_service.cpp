@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "failure/run_time_failure.hpp"
 #include "mapfile/system_errors.hpp"
@@ -56,19 +57,23 @@ void checkDeviceOpen(Device device, bool forUpdate) {
 }  // namespace
 
 OpenTarget FileService::prepareOpen(std::string_view name, int number) {
+  lastName_ = name;
+  lastNamedDevice_ = false;
+  lastRefusal_ = Refusal{};
   if (name.empty() || number <= 0 || number > LargestFileNumber) {
     fail(FailureKind::BadFileNameOrNumber);
   }
   OpenTarget target = resolveOpenTarget(name, files_);
+  lastNamedDevice_ = target.device.has_value();
   if (isOpen(number)) fail(FailureKind::FileAlreadyOpen);
   return target;
 }
 
 void FileService::addEntry(int number, Mode mode, const OpenResult& opened,
-                           const OpenTarget& target) {
+                           const OpenTarget& target, Refusal weakenedBy) {
   const bool device = target.device.has_value() || opened.characterDevice;
-  table_[number] =
-      Entry{mode, opened.handle, target.resolvedName, device, !device && opened.regularFile};
+  table_[number] = Entry{
+      mode, opened.handle, target.resolvedName, device, !device && opened.regularFile, weakenedBy};
   if (device && !target.device && files_.setRawDevice(opened.handle) != SysError::None) {
     fail(FailureKind::DeviceIoError);
   }
@@ -78,34 +83,38 @@ void FileService::OpenForCheck(std::string_view name, int number) {
   const OpenTarget target = prepareOpen(name, number);
   if (target.device) {
     checkDeviceOpen(*target.device, false);
-    addEntry(number, Mode::Check, OpenResult{}, target);
+    addEntry(number, Mode::Check, OpenResult{}, target, Refusal{});
     return;
   }
   const OpenResult opened = files_.open(target.hostPath, Access::ReadOnly);
   if (opened.error != SysError::None) {
+    noteRefusal(opened.error, opened.code);
     if (accessDenied(opened.error)) fail(refusedAccess(opened.error, false));
     failOpen(opened.error, FailureKind::FileNotFound);
   }
-  addEntry(number, Mode::Check, opened, target);
+  addEntry(number, Mode::Check, opened, target, Refusal{});
 }
 
 void FileService::OpenForUpdate(std::string_view name, int number) {
   const OpenTarget target = prepareOpen(name, number);
   if (target.device) checkDeviceOpen(*target.device, true);
-  addEntry(number, Mode::Update, openHeld(target.hostPath), target);
+  Refusal weakenedBy;
+  const OpenResult opened = openHeld(target.hostPath, weakenedBy);
+  addEntry(number, Mode::Update, opened, target, weakenedBy);
 }
 
 // The file held is the one the path names once the hold is taken: a change
 // that replaced the map whole while this open was made leaves the file
 // opened with no name, and a write to it would be lost. The path is then
 // opened again.
-OpenResult FileService::openHeld(const std::string& path) {
+OpenResult FileService::openHeld(const std::string& path, Refusal& weakenedBy) {
   for (int attempt = 0; attempt < HoldAttempts; ++attempt) {
-    const OpenResult opened = openWithBestAccess(path);
+    const OpenResult opened = openWithBestAccess(path, weakenedBy);
     holdAgainstOtherRuns(opened);
     if (opened.characterDevice || files_.pathLeadsTo(path, opened.handle)) return opened;
     files_.close(opened.handle);
   }
+  noteRefusal(SysError::SharingViolation, 0);
   fail(refusedAccess(SysError::SharingViolation, false));
 }
 
@@ -116,6 +125,7 @@ void FileService::holdAgainstOtherRuns(const OpenResult& opened) {
   if (opened.characterDevice) return;
   const SysError locked = files_.lockExclusive(opened.handle);
   if (locked == SysError::None) return;
+  noteRefusal(locked, 0);
   files_.close(opened.handle);
   fail(refusedAccess(locked, false));
 }
@@ -123,8 +133,9 @@ void FileService::holdAgainstOtherRuns(const OpenResult& opened) {
 // Opens with the most access the system grants. The existence check came
 // just before; a file that is gone by now is not made anew, as an empty
 // file with one byte in it would be no map.
-OpenResult FileService::openWithBestAccess(const std::string& path) {
+OpenResult FileService::openWithBestAccess(const std::string& path, Refusal& weakenedBy) {
   OpenResult opened = files_.open(path, Access::ReadWrite);
+  noteRefusal(opened.error, opened.code);
   if (opened.error == SysError::FileNotFound) fail(FailureKind::FileNotFound);
   if (accessDenied(opened.error)) {
     // A file that may only be read still opens; the refusal then comes at
@@ -133,9 +144,12 @@ OpenResult FileService::openWithBestAccess(const std::string& path) {
       opened = files_.open(path, weaker);
       if (!accessDenied(opened.error)) break;
     }
+    if (opened.error != SysError::None) noteRefusal(opened.error, opened.code);
     if (accessDenied(opened.error)) fail(refusedAccess(opened.error, false));
   }
   if (opened.error != SysError::None) failOpen(opened.error, FailureKind::PathFileAccessError);
+  // A weaker access was granted: nothing is refused yet.
+  weakenedBy = std::exchange(lastRefusal_, Refusal{});
   return opened;
 }
 
@@ -170,7 +184,10 @@ std::size_t FileService::readInto(const Entry& entry, std::int64_t offset, std::
   do {
     const std::int64_t at = entry.characterDevice ? -1 : offset + static_cast<std::int64_t>(held);
     const TransferResult read = files_.readAt(entry.handle, at, area + held, count - held);
-    if (read.error != SysError::None) failTransfer(read.error, entry.characterDevice);
+    if (read.error != SysError::None) {
+      noteRefusal(read.error, read.code);
+      failTransfer(read.error, entry.characterDevice);
+    }
     held += std::min(read.count, count - held);
     if (read.count == 0 || entry.characterDevice) break;
   } while (held < count);
@@ -206,7 +223,12 @@ std::int64_t FileService::writeOffset(const Entry& entry, std::int32_t position,
 
 // Raises the failure of a write that was refused or came back short.
 void FileService::failWrite(int number, const TransferResult& written, std::size_t count) {
-  const bool device = table_.at(number).characterDevice;
+  const Entry& entry = table_.at(number);
+  const bool device = entry.characterDevice;
+  // A file opened for reading alone refuses the write as a bad handle; the
+  // reason is the refusal of the open for writing.
+  const bool weakened = written.error != SysError::None && entry.weakenedBy.error != SysError::None;
+  lastRefusal_ = weakened ? entry.weakenedBy : Refusal{written.error, written.code};
   const bool full = written.error == SysError::NoSpace ||
                     (written.error == SysError::None && written.count < count);
   if (full) {
@@ -229,8 +251,11 @@ void FileService::Close(int number) {
   const Entry entry = it->second;
   table_.erase(it);
   if (entry.handle == NoFileHandle) return;
-  const SysError error = files_.close(entry.handle).error;
-  if (error != SysError::None) failTransfer(error, entry.characterDevice);
+  const CloseResult closed = files_.close(entry.handle);
+  if (closed.error != SysError::None) {
+    noteRefusal(closed.error, closed.code);
+    failTransfer(closed.error, entry.characterDevice);
+  }
 }
 
 // Every entry is closed even when one refuses; the first refusal is raised

@@ -41,6 +41,20 @@ class FileService {
   void Close(int number);
   void CloseAll();
 
+  // What the last open was given, and the system's refusal that failed the
+  // last operation, for the line that tells the user which cause it was:
+  // nothing when the system refused nothing (a name the rules refused, a
+  // file that is no map).
+  struct Refusal {
+    SysError error = SysError::None;
+    int code = 0;
+  };
+  const std::string& lastName() const { return lastName_; }
+  bool lastNamedDevice() const { return lastNamedDevice_; }
+  const Refusal& lastRefusal() const { return lastRefusal_; }
+  // The system's own words for the last refusal.
+  std::string refusalWords() const { return files_.errorText(lastRefusal_.code); }
+
   bool isOpen(int number) const { return table_.count(number) != 0; }
   // Whether the number is open on a regular file: no device, no folder.
   bool isRegularFile(int number) const;
@@ -53,21 +67,30 @@ class FileService {
     std::string resolvedName;
     bool characterDevice;
     bool regularFile;
+    // The refusal that left the file open with less access than asked: a
+    // write refused later is refused for this reason.
+    Refusal weakenedBy;
   };
 
   OpenTarget prepareOpen(std::string_view name, int number);
-  void addEntry(int number, Mode mode, const OpenResult& opened, const OpenTarget& target);
-  OpenResult openWithBestAccess(const std::string& path);
+  void addEntry(int number, Mode mode, const OpenResult& opened, const OpenTarget& target,
+                Refusal weakenedBy);
+  OpenResult openWithBestAccess(const std::string& path, Refusal& weakenedBy);
   void holdAgainstOtherRuns(const OpenResult& opened);
-  OpenResult openHeld(const std::string& path);
+  OpenResult openHeld(const std::string& path, Refusal& weakenedBy);
   Entry& updateEntry(int number, std::int32_t position);
   std::int64_t writeOffset(const Entry& entry, std::int32_t position, std::size_t count) const;
   void failWrite(int number, const TransferResult& written, std::size_t count);
   std::size_t readInto(const Entry& entry, std::int64_t offset, std::uint8_t* area,
                        std::size_t count);
 
+  void noteRefusal(SysError error, int code) { lastRefusal_ = Refusal{error, code}; }
+
   FileSystem& files_;
   std::map<int, Entry> table_;
+  std::string lastName_;
+  bool lastNamedDevice_ = false;
+  Refusal lastRefusal_;
 };
 
 }  // namespace pelmora

@@ -43,8 +43,10 @@ std::optional<std::string> dosNameMatch(const std::vector<std::string>& names,
 // name as quick in a folder of thousands as in one of ten.
 std::string hostComponent(const std::string& directory, std::string_view component,
                           FileSystem& files) {
+  if (std::optional<std::string> exact = exactHostEntry(directory, component, files)) {
+    return *exact;
+  }
   const std::string wanted = cp437ToUtf8(component);
-  if (files.entryExists(joinedHostPath(directory, wanted))) return wanted;
   const DirectoryListing listing = files.listDirectory(directory);
   if (listing.error != SysError::None) return wanted;
   const std::vector<std::string>& names = listing.names;
@@ -62,6 +64,13 @@ std::string hostComponent(const std::string& directory, std::string_view compone
 }
 
 }  // namespace
+
+std::optional<std::string> exactHostEntry(const std::string& directory, std::string_view component,
+                                          FileSystem& files) {
+  std::string wanted = cp437ToUtf8(component);
+  if (!files.entryExists(joinedHostPath(directory, wanted))) return std::nullopt;
+  return wanted;
+}
 
 std::string joinedHostPath(const std::string& directory, const std::string& name) {
   return directory.ends_with('/') ? directory + name : directory + '/' + name;

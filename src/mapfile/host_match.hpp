@@ -26,6 +26,13 @@ std::string joinedHostPath(const std::string& directory, const std::string& name
 std::string findHostPath(std::span<const std::string> components, const std::string& root,
                          FileSystem& files);
 
+// The entry of `directory` that a resolved component names by its exact
+// spelling, as findHostPath looks for it first: its host name, or nothing
+// where the folder holds no such entry. In a folder that cannot be listed
+// it is the only entry that a component can find.
+std::optional<std::string> exactHostEntry(const std::string& directory, std::string_view component,
+                                          FileSystem& files);
+
 // A host name (UTF-8) in the 8.3 form that a typed name resolves to: a to z
 // upper-cased, a long name part split before its 9th character, at most 3
 // characters of extension. Nothing for a name that no typed name could

@@ -23,17 +23,28 @@ SectionHeader sectionHeaderAt(const std::uint8_t* bytes) {
 }
 
 SectionWalk::SectionWalk(MapReader& reader) : reader_(reader) {
-  held_ = reader_.readAt(0, window_.data(), window_.size());
+  moveWindow(0);
+}
+
+void SectionWalk::moveWindow(std::int64_t offset) {
+  windowAt_ = offset;
+  held_ = reader_.readAt(offset, window_.data(), window_.size());
+  if (held_ < window_.size()) fileEnd_ = offset + static_cast<std::int64_t>(held_);
 }
 
 bool SectionWalk::read(std::int64_t offset, std::uint8_t* into, std::size_t count) {
   const std::int64_t end = offset + static_cast<std::int64_t>(count);
-  if (end <= static_cast<std::int64_t>(held_)) {
-    std::copy_n(window_.begin() + offset, count, into);
-    return true;
+  const auto inWindow = [&] {
+    return offset >= windowAt_ && end <= windowAt_ + static_cast<std::int64_t>(held_);
+  };
+  if (!inWindow()) {
+    if ((fileEnd_ && end > *fileEnd_) || offset > FarthestOffset) return false;
+    if (count > window_.size()) return reader_.readAt(offset, into, count) == count;
+    moveWindow(offset);
+    if (!inWindow()) return false;
   }
-  if (held_ < window_.size() || offset > FarthestOffset) return false;
-  return reader_.readAt(offset, into, count) == count;
+  std::copy_n(window_.begin() + (offset - windowAt_), count, into);
+  return true;
 }
 
 bool SectionWalk::holdsByte(std::int64_t offset) {
@@ -63,8 +74,9 @@ std::optional<Section> SectionWalk::next() {
 // after it that make no header, or the walk was bounded.
 WalkEnd SectionWalk::end() {
   if (!stopped_) return WalkEnd::NotWalked;
-  if (holdsByte(offset_))
+  if (holdsByte(offset_)) {
     return walked_ == MaxSectionsWalked ? WalkEnd::TooMany : WalkEnd::LeftOver;
+  }
   return offset_ == 0 || holdsByte(offset_ - 1) ? WalkEnd::Clean : WalkEnd::PastEnd;
 }
 

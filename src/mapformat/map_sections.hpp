@@ -52,9 +52,11 @@ enum class WalkEnd {
 // Each header moves the walk on by the length that the map itself gives; no
 // length is trusted further: a section is read only where the file holds it
 // whole, and the count of headers bounds the walk whatever the lengths are.
-// The first bytes of the file are read once: a walk through an ordinary map
-// finds its first sections in them, and one through a file shorter than
-// them knows its end without asking again.
+// The file is read a window at a time: the first bytes once, where an
+// ordinary map has its first sections, and then, at a header that the window
+// does not hold, the bytes from there on, where the small sections after a
+// long one stand together. A window that the file cuts short tells where the
+// file ends, and nothing past it is asked for again.
 class SectionWalk {
  public:
   explicit SectionWalk(MapReader& reader);
@@ -77,10 +79,15 @@ class SectionWalk {
   // Whether the file holds the byte at `offset`.
   bool holdsByte(std::int64_t offset);
 
+  // Reads the window at `offset`.
+  void moveWindow(std::int64_t offset);
+
   static constexpr std::size_t WindowLength = 256;
   MapReader& reader_;
   std::array<std::uint8_t, WindowLength> window_{};
+  std::int64_t windowAt_ = 0;
   std::size_t held_ = 0;
+  std::optional<std::int64_t> fileEnd_;  // once a window has found it
   std::int64_t offset_ = 0;
   int walked_ = 0;
   bool stopped_ = false;

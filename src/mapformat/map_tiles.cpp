@@ -51,19 +51,23 @@ TileReading readMapTiles(MapReader& map) {
   if (!size) return trouble(TileTrouble::NoSize);
   if (!found.cells) return trouble(TileTrouble::NoCells);
   const Section& cells = *found.cells;
-  if (!walk.holds(cells)) return trouble(TileTrouble::PastEnd);
   const std::uint64_t count = std::uint64_t{size->width} * size->height;
-  if (cells.header.length != count * CodeLength) return trouble(TileTrouble::Disagree);
-  if (count > MaxCellsRead) return trouble(TileTrouble::TooLarge);
+  // A length past the end counts first; a map's own cells are read at once,
+  // and one short read tells it.
+  if (cells.header.length != count * CodeLength) {
+    return trouble(walk.holds(cells) ? TileTrouble::Disagree : TileTrouble::PastEnd);
+  }
+  if (count > MaxCellsRead) {
+    return trouble(walk.holds(cells) ? TileTrouble::TooLarge : TileTrouble::PastEnd);
+  }
 
-  // The words are read straight into the cells, and put in the machine's
-  // order where it is not the map's own: a large pack is read at the speed
-  // of the disk, with no second copy of each map's cells.
+  // Read straight into the cells, and put in the machine's order where it
+  // is not the map format's.
   MapTiles tiles{*size, cells.data, std::vector<TileCode>(count)};
-  auto* bytes = reinterpret_cast<std::uint8_t*>(tiles.cells.data());
-  if (!walk.read(cells.data, bytes, cells.header.length)) return trouble(TileTrouble::PastEnd);
+  auto* into = reinterpret_cast<std::uint8_t*>(tiles.cells.data());
+  if (!walk.read(cells.data, into, cells.header.length)) return trouble(TileTrouble::PastEnd);
   if constexpr (std::endian::native != std::endian::little) {
-    for (std::size_t i = 0; i < tiles.cells.size(); ++i) tiles.cells[i] = wordAt(&bytes[i * 2]);
+    for (TileCode& code : tiles.cells) code = wordAt(reinterpret_cast<std::uint8_t*>(&code));
   }
   return TileReading{std::move(tiles), TileTrouble::None};
 }

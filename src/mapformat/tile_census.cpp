@@ -3,8 +3,7 @@
 namespace pelmora {
 
 TileCensus censusOf(const std::vector<TileCode>& cells) {
-  // How many cells each set of holding terrains has: one look-up a cell.
-  const std::array<std::uint32_t, 16> byHolding = holdingCounts(cells);
+  const std::array<std::uint32_t, 16> byHolding = cellsByHolding(cells);
   TileCensus census;
   census.cells = static_cast<std::uint32_t>(cells.size());
   census.inNoTerrain = byHolding[0];

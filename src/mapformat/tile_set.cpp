@@ -44,10 +44,11 @@ constexpr std::size_t Boundaries = 10;  // 1 to 9
 constexpr std::size_t Shapes = 0xE;     // 0 to D
 
 // The variants of each boundary's shapes, the same in every set. Most
-// shapes have two pictures; the shapes where one class fills half the cell
-// (2, 4, 9, B) have three between water, coast and ground; four shapes of
-// rocks meeting coast have one; the walls have their intact, damaged and
-// destroyed pictures, the straight pieces (4, 9) two of each.
+// shapes have two pictures. Where waters, coasts and grounds meet (1 to 3, 5
+// and 6), the shapes that one class fills half of (2, 4, 9, B) have three;
+// rocks meeting coast have one for four shapes (6, A, C, D); the walls have
+// their intact, damaged and destroyed pictures, the straight pieces (4, 9)
+// two of each.
 constexpr std::array<std::array<Variants, Shapes>, Boundaries> BoundaryVariants = [] {
   std::array<std::array<Variants, Shapes>, Boundaries> table{};
   for (std::size_t p = 1; p < Boundaries; ++p) {
@@ -116,25 +117,34 @@ constexpr std::array<std::uint8_t, 0x10000> HoldingOfEvery = [] {
   return table;
 }();
 
-// Nearly every cell of a map has a code that all four terrains hold, so a
-// first pass asks only whether all do, with no store and no branch a cell
-// (four accumulators, so that the look-ups overlap); only a map with a cell
-// that some terrain lacks is counted cell by cell. A listing of a large
-// pack then spends its time reading, not counting.
-std::array<std::uint32_t, 16> holdingCounts(const std::vector<TileCode>& cells) {
+// Nearly every map has only cells that all four terrains hold, so a first
+// pass asks only whether all do, with one look-up and no store a cell (in
+// four lanes, so that the look-ups overlap): a listing of a large pack
+// spends its time reading, not counting. Only a map with a cell that some
+// terrain lacks is counted, in four counts side by side, so that cells in a
+// row that look alike (most do) do not wait on one another's count.
+std::array<std::uint32_t, 16> cellsByHolding(std::span<const TileCode> cells) {
+  constexpr std::size_t Lanes = 4;
   constexpr std::uint8_t AllFour = 0xF;
-  std::array<std::uint8_t, 4> all{AllFour, AllFour, AllFour, AllFour};
-  const std::size_t whole = cells.size() - cells.size() % 4;
-  for (std::size_t i = 0; i < whole; i += 4) {
-    for (std::size_t lane = 0; lane < 4; ++lane) all[lane] &= HoldingOfEvery[cells[i + lane]];
+  std::array<std::uint8_t, Lanes> all{AllFour, AllFour, AllFour, AllFour};
+  std::size_t i = 0;
+  for (; i + Lanes <= cells.size(); i += Lanes) {
+    for (std::size_t lane = 0; lane < Lanes; ++lane) all[lane] &= HoldingOfEvery[cells[i + lane]];
   }
-  for (std::size_t i = whole; i < cells.size(); ++i) all[0] &= HoldingOfEvery[cells[i]];
+  for (; i < cells.size(); ++i) all[0] &= HoldingOfEvery[cells[i]];
   std::array<std::uint32_t, 16> counts{};
-  if ((all[0] & all[1] & all[2] & all[3]) != AllFour) {
-    for (const TileCode code : cells) ++counts[HoldingOfEvery[code]];
+  if ((all[0] & all[1] & all[2] & all[3]) == AllFour) {
+    counts[AllFour] = static_cast<std::uint32_t>(cells.size());
     return counts;
   }
-  counts[AllFour] = static_cast<std::uint32_t>(cells.size());
+  std::array<std::array<std::uint32_t, 16>, Lanes> lanes{};
+  for (i = 0; i + Lanes <= cells.size(); i += Lanes) {
+    for (std::size_t lane = 0; lane < Lanes; ++lane) ++lanes[lane][HoldingOfEvery[cells[i + lane]]];
+  }
+  for (; i < cells.size(); ++i) ++lanes[0][HoldingOfEvery[cells[i]]];
+  for (const auto& lane : lanes) {
+    for (std::size_t h = 0; h < counts.size(); ++h) counts[h] += lane[h];
+  }
   return counts;
 }
 

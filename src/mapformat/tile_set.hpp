@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "mapformat/terrain_words.hpp"
@@ -53,11 +54,11 @@ std::vector<TileCode> codesOf(TerrainType terrain);
 std::optional<TileCode> replacementIn(TerrainType target, TileCode code);
 
 // The terrains whose sets hold a code, one bit each (bit 0 Forest to bit 3
-// Swampland): the table that a count of a map's cells looks codes up in.
+// Swampland).
 std::uint8_t terrainsHolding(TileCode code);
 
-// How many of `cells` have each set of holding terrains, by the value that
-// terrainsHolding gives.
-std::array<std::uint32_t, 16> holdingCounts(const std::vector<TileCode>& cells);
+// How many of `cells` each set of terrains holds, by the bits above: the
+// count of a map's cells, one look-up a cell.
+std::array<std::uint32_t, 16> cellsByHolding(std::span<const TileCode> cells);
 
 }  // namespace pelmora

@@ -60,6 +60,12 @@ struct CloseResult {
   int code = 0;
 };
 
+// What an operation would meet, asked without making it.
+struct CheckResult {
+  SysError error = SysError::None;
+  int code = 0;
+};
+
 struct TransferResult {
   SysError error = SysError::None;
   std::size_t count = 0;
@@ -132,6 +138,11 @@ class FileSystem {
   // written; SharingViolation where the path no longer names `original`.
   virtual TransferResult replaceWhole(const std::string& path, FileHandle original,
                                       std::span<const std::uint8_t> bytes) = 0;
+  // Whether another handle holds the file as lockExclusive would, asked
+  // without holding it: a shared lock tried without waiting and released at
+  // once. SharingViolation when one holds it; None where the file system
+  // keeps no such locks.
+  virtual SysError probeLock(FileHandle handle) = 0;
   // Switches a character device to raw transfer.
   virtual SysError setRawDevice(FileHandle handle) = 0;
   // offset < 0 reads at the device's own position (character devices).
@@ -155,6 +166,10 @@ class FileSystem {
   // listing the folder (which may be too large to list, or may not be read).
   virtual bool entryExists(const std::string& path) = 0;
   virtual DirectoryListing listDirectory(const std::string& path) = 0;
+  // Whether the file may be opened for writing, asked of the rights of the
+  // user and the medium without an open for writing: None, or the refusal
+  // that such an open would meet.
+  virtual CheckResult writeAccess(const std::string& path) = 0;
   // What a path names, symbolic links followed, found without opening it:
   // opening a FIFO or a device can block or act on the device.
   virtual EntryStatus status(const std::string& path) = 0;

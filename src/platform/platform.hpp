@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/display.hpp"
 #include "platform/file_system.hpp"
 #include "platform/keyboard.hpp"
@@ -16,6 +18,8 @@ struct Platform {
   StandardStreams& streams;
   FileSystem& files;
   Process& process;
+  // Where the guide to the error message, PELMORA.TXT, is on this system.
+  std::string guidePath;
 };
 
 }  // namespace pelmora

@@ -24,6 +24,8 @@ class StandardStreams {
   virtual bool inputEnded() const = 0;
   // Errors are ignored: output that cannot be delivered is not noticed.
   virtual void writeOutput(std::string_view bytes) = 0;
+  // One line on standard error, ended as the system ends lines there.
+  virtual void writeErrorLine(std::string_view line) = 0;
 };
 
 }  // namespace pelmora

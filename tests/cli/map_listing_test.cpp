@@ -75,11 +75,13 @@ TEST_F(MapListing, EachFolderIsListedOnce) {
 
 // A folder that cannot be listed is not asked again for each path.
 TEST_F(MapListing, AFolderThatCannotBeListedIsAskedOnce) {
+  folder.copyMap("islands.pud", "ICE.PUD");
   files.refused.insert(folder.path().string());
   EXPECT_TRUE(
-      listMaps({path("map.pud"), path("Castle 1 on 1.pud"), path("map.pud")}, files, out, err));
+      listMaps({path("ICE.PUD"), path("map.pud"), path("Castle 1 on 1.pud"), path("map.pud")},
+               files, out, err));
   EXPECT_EQ(files.listings, (std::map<std::string, int>{{folder.path().string(), 1}}));
-  EXPECT_TRUE(out.str().starts_with("MAP.PUD ")) << out.str();
+  EXPECT_TRUE(out.str().starts_with("ICE.PUD ")) << out.str();
   EXPECT_NE(out.str().find("\n?  "), std::string::npos) << out.str();
 }
 
@@ -89,6 +91,20 @@ TEST_F(MapListing, AChangeListsNoFolder) {
                             TerrainType::Winter, files, out, err));
   EXPECT_EQ(err.str(), "pelmora: 1 map changed to Winter, 2 already Winter, 0 failed\n");
   EXPECT_EQ(files.listings, (std::map<std::string, int>{}));
+}
+
+// Of the real maps, only farscape uses coasts that Swampland lacks.
+TEST_F(MapListing, LongTellsWhichTerrainsTheRealMapsFit) {
+  const std::vector<std::pair<std::string, std::string>> maps{{"farscape.pud", "  8  123-  "},
+                                                              {"islands.pud", "  4  1234  "},
+                                                              {"crisscross.pud", "  4  1234  "},
+                                                              {"ambush.pud", "  3  1234  "}};
+  for (const auto& [name, fits] : maps) {
+    StringOutput line;
+    EXPECT_TRUE(
+        listMaps({folder.copyMap(name)}, files, line, err, ListingOptions{{}, false, true}));
+    EXPECT_NE(line.str().find(fits), std::string::npos) << line.str();
+  }
 }
 
 // The fits field names the terrains whose tile sets hold every code of the

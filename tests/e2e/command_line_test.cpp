@@ -2,20 +2,21 @@
 // temporary folders, the exit status and both streams checked whole.
 
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <initializer_list>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "e2e/detached_run.hpp"
 #include "e2e/program_fixture.hpp"
-#include "e2e/unique_fd.hpp"
+#include "e2e/write_watch.hpp"
 #include "support/map_bytes.hpp"
 
 namespace pelmora::e2e {
@@ -57,7 +58,10 @@ class CommandLine : public ProgramTest {
   // Types the DOS name at the dialogue, started in the test's folder, and
   // chooses Winter for it.
   void changeToWinterAtTheDialogue(const std::string& dosName) {
-    PtyOptions o = options();
+    changeToWinterAtTheDialogue(dosName, options());
+  }
+  // The same, started as `o` says.
+  void changeToWinterAtTheDialogue(const std::string& dosName, PtyOptions o) {
     o.stdinSource = StdinSource::Pipe;
     o.stdoutFile = folder.path() / "out.txt";
     start(o);
@@ -249,8 +253,9 @@ TEST_F(CommandLine, MapsInAFolderThatCannotBeListedAreReachedByTheirPaths) {
   }
 
   // An alias depends on the entries that cannot be seen: CASTLE~1.PUD here
-  // is the first castle's, and the second's cannot be told. A name that is
-  // its own 8.3 form keeps it, unless a twin spelled in capitals holds it.
+  // is the first castle's, and the second's cannot be told. A name keeps
+  // its own 8.3 form only where it is spelled so already: the dialogue
+  // finds nothing else in a folder that it cannot list.
   const DetachedRun listed = run({"-l", "home/Castle 1 on 1.pud", "home/Castle 2 on 2.pud",
                                   "home/MAP.PUD", "home/map.pud", "home/ice.pud"},
                                  {}, true);
@@ -261,7 +266,7 @@ TEST_F(CommandLine, MapsInAFolderThatCannotBeListedAreReachedByTheirPaths) {
             "?             Forest     home/Castle 2 on 2.pud\n"
             "MAP.PUD       Winter     home/MAP.PUD\n"
             "?             Winter     home/map.pud\n"
-            "ICE.PUD       Winter     home/ice.pud\n");
+            "?             Winter     home/ice.pud\n");
 
   const DetachedRun changed = run({"-t", "wasteland", "home/Castle 1 on 1.pud"}, {}, true);
   EXPECT_EQ(changed.status, exitedWith(0));
@@ -270,11 +275,55 @@ TEST_F(CommandLine, MapsInAFolderThatCannotBeListedAreReachedByTheirPaths) {
   fs::permissions(folder.path() / "home", fs::perms::owner_all);  // to be removed
 }
 
+// In a folder that may be entered but not listed (mode 711 to nobody; 311
+// here, so that an owner who runs the test cannot list it either), each DOS
+// name that the listing shows, typed at the dialogue there by the same user,
+// changes that map and no other; a name that would not is shown as "?".
+TEST_F(CommandLine, EveryNameListedWhereTheFolderCannotBeListedOpensItsMap) {
+  const fs::path home = folder.path() / "home";
+  fs::create_directory(home);
+  const std::vector<std::string> names = {"map.pud", "Other.Pud", "ICE.PUD", "Castle 1 on 1.pud"};
+  for (const std::string& name : names) {
+    fs::permissions(copyMap("farscape.pud", "home/" + name), fs::perms(0666));
+  }
+  const std::string forest = readFile(folder.file("home/ICE.PUD"));
+  const std::string winter = patched(forest, {{106, 1}});
+  PtyOptions dialogue = unprivilegedOptions();
+  dialogue.workingDirectory = home;
+  fs::permissions(home, fs::perms(0311));
+
+  std::vector<std::string> arguments = {"-l"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  const DetachedRun listed = run(arguments, home, true);
+  EXPECT_EQ(listed.status, exitedWith(0));
+  EXPECT_EQ(listed.err, "");
+  EXPECT_EQ(listed.out,
+            "?             Forest     map.pud\n"
+            "?             Forest     Other.Pud\n"
+            "ICE.PUD       Forest     ICE.PUD\n"
+            "?             Forest     Castle 1 on 1.pud\n");
+  for (std::size_t at = 0; at < listed.out.size();) {
+    const std::size_t end = listed.out.find('\n', at);
+    const std::string line = listed.out.substr(at, end - at);
+    at = end + 1;
+    const std::string dosName = line.substr(0, line.find(' '));
+    const std::string hostName = line.substr(25);
+    if (dosName == "?") continue;
+    ASSERT_NO_FATAL_FAILURE(changeToWinterAtTheDialogue(dosName, dialogue));
+    for (const std::string& name : names) {
+      EXPECT_TRUE(readFile(folder.file("home/" + name)) == (name == hostName ? winter : forest))
+          << dosName << " typed, " << name << " looked at";
+    }
+    folder.write("home/" + hostName, forest);
+  }
+  fs::permissions(home, fs::perms::owner_all);  // to be removed
+}
+
 TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
   const std::string castle = copyMap("farscape.pud", "Castle 1 on 1.pud");
   const std::string swamp = writeSwampMap("swamp.pud");
   const std::string ambush = copyMap("ambush.pud", "ambush.pud");
-  const std::string ice = copyMap("islands.pud", "Ice war.pud");
+  const std::string wood = copyMap("farscape.pud", "Wood war.pud");
   const std::string notes = folder.write("notes.txt", std::string(200, 'n'));
   const std::string readme = folder.write("README.pud", std::string(200, 'r'));
   ASSERT_EQ(::mkfifo(folder.file("pipe.pud").c_str(), 0666), 0);
@@ -284,14 +333,14 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
   }
   // Making these writable would not help the one, and would help the other.
   fs::permissions(readme, fs::perms(0444));
-  fs::permissions(ice, fs::perms(0444));
+  fs::permissions(wood, fs::perms(0444));
   const std::string castleBefore = readFile(castle);
   const std::string swampBefore = readFile(swamp);
   const std::string ambushBefore = readFile(ambush);
-  const std::string iceBefore = readFile(ice);
+  const std::string woodBefore = readFile(wood);
 
   const DetachedRun changed =
-      run({"-t", "winter", "Castle 1 on 1.pud", "notes.txt", "swamp.pud", "Ice war.pud",
+      run({"-t", "winter", "Castle 1 on 1.pud", "notes.txt", "swamp.pud", "Wood war.pud",
            "README.pud", "missing.pud", "pipe.pud", "maps.pud", "ambush.pud"},
           {}, true);
   EXPECT_EQ(changed.status, exitedWith(1));
@@ -301,7 +350,7 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
             "ambush.pud: Forest -> Winter\n");
   EXPECT_EQ(changed.err,
             "pelmora: notes.txt: not a map file\n"
-            "pelmora: Ice war.pud: Permission denied\n"
+            "pelmora: Wood war.pud: Permission denied\n"
             "pelmora: README.pud: not a map file\n"
             "pelmora: missing.pud: No such file or directory\n"
             "pelmora: pipe.pud: not a map file\n"
@@ -310,7 +359,7 @@ TEST_F(CommandLine, ChangesAPackAndLeavesEveryRefusedFileAsItWas) {
   EXPECT_TRUE(readFile(castle) == patched(castleBefore, {{106, 1}}));
   EXPECT_TRUE(readFile(swamp) == patched(swampBefore, {{106, 1}, {116, 1}}));
   EXPECT_TRUE(readFile(ambush) == patched(ambushBefore, {{106, 1}}));
-  EXPECT_TRUE(readFile(ice) == iceBefore);
+  EXPECT_TRUE(readFile(wood) == woodBefore);
   EXPECT_EQ(readFile(notes), std::string(200, 'n'));
   EXPECT_EQ(readFile(readme), std::string(200, 'r'));
   EXPECT_FALSE(fs::exists(folder.path() / "missing.pud"));
@@ -485,26 +534,6 @@ TEST_F(CommandLine, ClosedStandardOutputIsAWriteError) {
   }
 }
 
-// Watches a folder for anything that writes: a close after a writing open,
-// a change of bytes or of attributes, a new, removed or renamed entry.
-class WriteWatch {
- public:
-  explicit WriteWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    watching_ = fd_ && ::inotify_add_watch(fd_.get(), folder.c_str(),
-                                           IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE |
-                                               IN_DELETE | IN_MOVE) >= 0;
-  }
-  bool watching() const { return watching_; }
-  bool sawWrites() const {
-    char events[4096];
-    return ::read(fd_.get(), events, sizeof events) > 0;
-  }
-
- private:
-  UniqueFd fd_;
-  bool watching_ = false;
-};
-
 TEST_F(CommandLine, ListingOpensNothingForWritingAndChangesNoTime) {
   std::vector<std::string> maps;
   for (const char* map : {"farscape.pud", "islands.pud", "crisscross.pud", "ambush.pud"}) {
@@ -587,6 +616,37 @@ TEST_F(CommandLine, NothingReachesTheTerminalThatIsThere) {
   EXPECT_EQ(readFile(o.stdoutFile), "");
 }
 
+// The examples that the help ends with, each run as the help gives it, in a
+// folder that has what they name: each does its work, with status 0.
+TEST_F(CommandLine, TheHelpsExamplesWork) {
+  const DetachedRun help = run({"--help"});
+  const std::string::size_type examples = help.out.find("\nExamples:\n");
+  ASSERT_NE(examples, std::string::npos) << help.out;
+  std::vector<std::vector<std::string>> commands;
+  std::istringstream lines(help.out.substr(examples));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  pelmora ")) continue;
+    std::istringstream words(line.substr(0, line.find("   ")).substr(10));
+    commands.emplace_back(std::istream_iterator<std::string>(words),
+                          std::istream_iterator<std::string>());
+  }
+  ASSERT_EQ(commands.size(), 3u) << help.out;
+  fs::create_directories(folder.path() / "maps");
+  fs::create_directories(folder.path() / "pack" / "authors");
+  copyMap("islands.pud", "maps/islands.pud");
+  copyMap("farscape.pud", "pack/authors/farscape.pud");
+  copyMap("ambush.pud", "ambush.pud");
+  copyMap("crisscross.pud", "crisscross.pud");
+  for (std::vector<std::string> arguments : commands) {
+    // The shell's expansion of the pattern, in its order.
+    if (arguments.back() == "*.pud")
+      arguments.back() = "ambush.pud", arguments.push_back("crisscross.pud");
+    const DetachedRun ran = run(arguments);
+    EXPECT_EQ(ran.status, exitedWith(0)) << arguments[0] << " " << arguments[1] << ": " << ran.err;
+    EXPECT_NE(ran.out, "") << arguments[0] << " " << arguments[1];
+  }
+}
+
 TEST_F(CommandLine, HelpVersionAndUsageErrorsWithTheirStatuses) {
   const std::string map = copyMap("farscape.pud", "Twins.pud");
   const std::string before = readFile(map);
@@ -600,6 +660,11 @@ TEST_F(CommandLine, HelpVersionAndUsageErrorsWithTheirStatuses) {
   EXPECT_EQ(help.status, exitedWith(0));
   EXPECT_TRUE(help.out.starts_with(Usage + "\n")) << help.out;
   EXPECT_NE(help.out.find("  -t, --terrain=TYPE"), std::string::npos);
+  EXPECT_TRUE(
+      help.out.ends_with("\nMore in the manual page, pelmora(1), and in PELMORA.TXT,\n"
+                         "the guide to the dialogue's error message:\n"
+                         "  " PELMORA_INSTALL_GUIDE "\n"))
+      << help.out;
   EXPECT_EQ(help.err, "");
 
   const std::vector<std::pair<std::vector<std::string>, std::string>> usageErrors = {

@@ -93,8 +93,9 @@ DetachedRun runDetached(const std::string& program, const DetachedOptions& optio
   argv.push_back(nullptr);
   const std::string directory = options.workingDirectory.string();
 
-  UniqueFd null(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (!null) throwErrno("/dev/null");
+  const std::string input = options.stdinFile.empty() ? "/dev/null" : options.stdinFile.string();
+  UniqueFd null(::open(input.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!null) throwErrno(input);
   Pipe out = makePipe();
   Pipe err = makePipe();
   if (!options.stdoutFile.empty()) {

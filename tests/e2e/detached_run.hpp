@@ -21,6 +21,8 @@ struct DetachedOptions {
   // When the tests run as root, the child runs as the user nobody, so that
   // file permissions bind it as they bind a user.
   bool unprivileged = false;
+  // Where standard input comes from instead of /dev/null, when given.
+  std::filesystem::path stdinFile;
   // Where standard output goes instead of its pipe, when given.
   std::filesystem::path stdoutFile;
   // Standard output into a pipe whose reader has gone before the start

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -167,11 +168,22 @@ TEST_F(OnFaultyFiles, ShortReadsStillShowASwampMap) {
   EXPECT_TRUE(map() == bytes);
 }
 
-class WriteFails : public OnFaultyFiles, public ::testing::WithParamInterface<const char*> {};
+// A write that the file system refuses: the map stays as it was, and the
+// line after the message tells the refusal in the system's words and the
+// section of the guide for it.
+struct WriteFailCase {
+  const char* fault;
+  const char* cause;
+  int section;
+
+  friend void PrintTo(const WriteFailCase& c, std::ostream* out) { *out << c.fault; }
+};
+
+class WriteFails : public OnFaultyFiles, public ::testing::WithParamInterface<WriteFailCase> {};
 
 TEST_P(WriteFails, LeavesTheMapAsItWas) {
   const std::string bytes = swampMap();
-  mountWith({GetParam()}, bytes);
+  mountWith({GetParam().fault}, bytes);
   start(options());
   openMap("map.pud");
   ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
@@ -179,10 +191,18 @@ TEST_P(WriteFails, LeavesTheMapAsItWas) {
   ASSERT_TRUE(session->waitForText(TrapLine1));
   expectCleanEnd(exitedWith(1));
   EXPECT_TRUE(map() == bytes);
+  const std::string report = std::string("pelmora: map.pud: ") + GetParam().cause +
+                             " (see PELMORA.TXT, section " + std::to_string(GetParam().section) +
+                             ": " PELMORA_INSTALL_GUIDE ")\r\n";
+  EXPECT_TRUE(session->output().ends_with(report)) << session->output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, WriteFails,
-                         ::testing::Values("--fail-writes=1:EIO", "--fail-writes=1:ENOSPC"));
+INSTANTIATE_TEST_SUITE_P(
+    Errors, WriteFails,
+    ::testing::Values(
+        WriteFailCase{"--fail-writes=1:EIO", "Disk-media error: Input/output error", 8},
+        WriteFailCase{"--fail-writes=1:ENOSPC", "Disk full: No space left on device", 5},
+        WriteFailCase{"--fail-writes=1:EROFS", "Permission denied: Read-only file system", 5}));
 
 // The map as a change to Winter leaves it: both words at once.
 std::string winterOf(std::string bytes) {

@@ -175,11 +175,15 @@ TEST_F(ProgramTest, InvalidTerrainReplyPausesAndReadsTheWordAgain) {
   EXPECT_TRUE(readFile(map) == before);
 }
 
+// The two lines on the cleared screen, where the program leaves the cursor;
+// below them only the line on standard error that follows the end (standard
+// error is this terminal too), two screen lines long.
 void expectErrorScreen(const VtermScreen& screen) {
   EXPECT_EQ(screen.line(1), "An error has occured.  Please consult PELMORA.TXT for more");
   EXPECT_EQ(screen.line(2), "information on how to resolve this problem.");
-  EXPECT_EQ(screen.line(3), "");
-  EXPECT_EQ(screen.cursor(), (CursorPosition{3, 1}));
+  EXPECT_TRUE(screen.line(3).starts_with("pelmora: ")) << screen.dump();
+  EXPECT_EQ(screen.line(5), "");
+  EXPECT_EQ(screen.cursor(), (CursorPosition{5, 1}));
 }
 
 TEST_F(ProgramTest, MissingFileEndsInTheTwoLinesAndCreatesNothing) {

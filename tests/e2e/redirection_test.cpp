@@ -67,15 +67,28 @@ TEST_F(ProgramTest, InputThatEndsInsideAReplyReachesTheErrorTrap) {
   EXPECT_EQ(screen().line(2), "information on how to resolve this problem.");
 }
 
-TEST_F(ProgramTest, PipedInputChangesTheTerrainWithoutTouchingTheDisplayCursor) {
+// `printf '1\r\nmap.pud\r\n3\r\n' | pelmora > log.txt`: neither stream is
+// the terminal, so the terminal is not the program's to use. What it showed
+// before stays, nothing is sent to it, and its settings are never changed,
+// not even while the program runs.
+TEST_F(ProgramTest, PipedInputAndOutputToAFileLeaveTheTerminalAlone) {
   const auto map = copyMap("farscape.pud", "map.pud");
   std::string expected = readFile(map);
   expected[106] = 2;
   PtyOptions o = options();
   o.stdinSource = StdinSource::Pipe;
   o.stdoutFile = folder.path() / "out.txt";
+  o.screenBefore = "earlier output\r\n$ ";
   start(o);
-  session->writeStdin("1\r\nmap.pud\r\n3\r\n");
+  session->writeStdin("1\r\n");
+  ASSERT_TRUE(session->waitFor(
+      [&] {
+        return readFile(o.stdoutFile).ends_with("Enter the name of the PUD file to change: ");
+      },
+      "the file name's prompt in the file"));
+  EXPECT_TRUE(sameSettings(session->initialTermios(), session->currentTermios()))
+      << "the terminal's settings were changed while the program ran";
+  session->writeStdin("map.pud\r\n3\r\n");
   session->closeStdin();
   expectCleanEnd(exitedWith(0));
   EXPECT_TRUE(readFile(map) == expected);
@@ -95,10 +108,10 @@ TEST_F(ProgramTest, PipedInputChangesTheTerrainWithoutTouchingTheDisplayCursor) 
                                         "What type of terrain do you want? 3\r\n"
                                         "\r\n"
                                         "Terrain successfully changed to Wasteland!\r\n");
-  // The display was cleared but shows nothing typed, and its cursor stayed
-  // where the clear put it.
-  EXPECT_EQ(screen().text().find("map.pud"), std::string::npos);
-  EXPECT_EQ(screen().cursor(), (CursorPosition{1, 1}));
+  EXPECT_EQ(session->output(), "") << "sent to the terminal";
+  EXPECT_EQ(screen().line(1), "earlier output");
+  EXPECT_EQ(screen().line(2), "$");
+  EXPECT_EQ(screen().cursor(), (CursorPosition{2, 3}));
 }
 
 }  // namespace

@@ -22,10 +22,10 @@ namespace {
 using testing::BytesReader;
 
 // What a walk may cost at most, however the file is made: the first read of
-// the start, then a header read for each section walked and one read for
-// each detail's data.
+// the start, then a read of a window for each section walked and one read
+// for each detail's data.
 constexpr int MostReads = 1 + MaxSectionsWalked + 3;
-constexpr std::size_t MostBytes = 256 + 8 * MaxSectionsWalked + 4 + 16 + 32;
+constexpr std::size_t MostBytes = 256 + 256 * MaxSectionsWalked + 4 + 16 + 32;
 
 std::string header(std::string_view name, std::uint32_t length) {
   std::string bytes(name);
@@ -95,16 +95,18 @@ TEST(MapDetails, RealMapsGiveTheirSizePlayersAndDescription) {
   }
 }
 
-// Beyond the first bytes, each header is read on its own, and only the
-// wanted data besides.
-TEST(MapDetails, AMapWithALongFirstSectionIsReadHeaderByHeader) {
+// Beyond the first bytes, a header that the window does not hold is read
+// with the bytes after it, where the sections after a long one stand
+// together, and the data of the details in it come with it.
+TEST(MapDetails, AMapWithALongFirstSectionIsReadAWindowAtATime) {
   const std::string bytes =
       section("UDTA", filled(1000, 'u')) + section("MTXM", filled(300, 'm')) + Start + Dimensions;
   BytesReader reader(bytes);
   expectDetails(readMapDetails(reader), Whole);
-  // The first header is in the first read; the 7 after it are not.
-  EXPECT_EQ(reader.reads, 1 + 7 + 3);
-  EXPECT_EQ(reader.bytesAsked, 256 + 7 * 8 + 32 + 16 + 4);
+  // The first header is in the first read, MTXM's in the second, and the 6
+  // after it, with their data, in the third.
+  EXPECT_EQ(reader.reads, 3);
+  EXPECT_EQ(reader.bytesAsked, 3 * 256u);
 }
 
 struct Damaged {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace pelmora {
 namespace {
 
@@ -23,6 +25,18 @@ TEST(TileCensus, ACodeOfEverySetFitsEveryTerrain) {
   EXPECT_EQ(census.inNoTerrain, 0u);
   for (TerrainType terrain : AllTerrains) EXPECT_TRUE(census.fits(terrain));
   EXPECT_TRUE(censusOf({}).fits(TerrainType::Swampland));
+}
+
+// Cells are counted several at a time: every one of them counts, the last
+// few of an odd count too.
+TEST(TileCensus, CountsEveryCellOfALongRow) {
+  std::vector<TileCode> cells;
+  for (int i = 0; i < 1001; ++i) cells.push_back(i % 3 == 0 ? 0x0015 : i % 7 == 0 ? 0 : 0x0010);
+  const TileCensus census = censusOf(cells);
+  EXPECT_EQ(census.cells, 1001u);
+  EXPECT_EQ(census.inNoTerrain, 95u);
+  EXPECT_EQ(census.lackingIn(TerrainType::Forest), 334u + 95u);
+  EXPECT_EQ(census.lackingIn(TerrainType::Winter), 95u);
 }
 
 // The count takes a fast way through maps whose every cell all four

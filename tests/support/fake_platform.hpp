@@ -137,6 +137,7 @@ class FakeStreams : public StandardStreams {
     output += bytes;
     writes.emplace_back(bytes);
   }
+  void writeErrorLine(std::string_view line) override { errorLines.emplace_back(line); }
 
   bool inputConsole = true;
   bool outputConsole = true;
@@ -146,6 +147,7 @@ class FakeStreams : public StandardStreams {
   std::size_t readEnd = 0;
   std::string output;
   std::vector<std::string> writes;  // each writeOutput, as it came
+  std::vector<std::string> errorLines;
 };
 
 class FakeProcess : public Process {
@@ -167,6 +169,7 @@ class UnusedFileSystem : public FileSystem {
                               std::span<const std::uint8_t>) override {
     return {SysError::Other, 0};
   }
+  SysError probeLock(FileHandle) override { return SysError::None; }
   SysError setRawDevice(FileHandle) override { return SysError::None; }
   TransferResult readAt(FileHandle, std::int64_t, std::uint8_t*, std::size_t) override {
     return {SysError::Other, 0};
@@ -177,6 +180,7 @@ class UnusedFileSystem : public FileSystem {
   HostDrives drives() override { return HostDrives{'C', {HostDrive{'C', "/", "/"}}}; }
   bool entryExists(const std::string&) override { return false; }
   DirectoryListing listDirectory(const std::string&) override { return {}; }
+  CheckResult writeAccess(const std::string&) override { return {SysError::Other}; }
   EntryStatus status(const std::string&) override { return {SysError::Other}; }
   EntryStatus linkStatus(const std::string&) override { return {SysError::Other}; }
 };
@@ -185,7 +189,9 @@ class UnusedFileSystem : public FileSystem {
 struct FakePlatform {
   explicit FakePlatform(int width = 80, int height = 25) : display(width, height) {}
 
-  Platform platform() { return Platform{display, keyboard, clock, streams, *files, process}; }
+  Platform platform() {
+    return Platform{display, keyboard, clock, streams, *files, process, guidePath};
+  }
 
   FakeDisplay display;
   FakeClock clock;
@@ -194,6 +200,7 @@ struct FakePlatform {
   UnusedFileSystem unusedFiles;
   FileSystem* files = &unusedFiles;
   FakeProcess process;
+  std::string guidePath = "/guide/PELMORA.TXT";
 };
 
 }  // namespace pelmora::testing

@@ -120,6 +120,42 @@ TEST_F(WindowsFiles, AHeldMapIsReplacedWhole) {
             std::vector<std::string>{"map.pud"});
 }
 
+// What a dry run asks of a map: whether another copy holds it, told to a
+// handle open only for reading and leaving nothing held; and whether it
+// may be written, told without an open for writing, in the words of the
+// open's own refusal.
+TEST_F(WindowsFiles, TheDryRunsQuestionsHoldNothingAndWriteNothing) {
+  folder.write("map.pud", std::string(200, 'a'));
+  const OpenResult changing = files.open(at("map.pud"), Access::ReadWrite);
+  const OpenResult looking = files.open(at("map.pud"), Access::ReadOnly);
+  ASSERT_EQ(changing.error, SysError::None);
+  ASSERT_EQ(looking.error, SysError::None);
+  EXPECT_EQ(files.probeLock(looking.handle), SysError::None);
+  EXPECT_EQ(files.lockExclusive(changing.handle), SysError::None);  // nothing left held
+  EXPECT_EQ(files.probeLock(looking.handle), SysError::SharingViolation);
+  files.close(changing.handle);
+  EXPECT_EQ(files.probeLock(looking.handle), SysError::None);
+  files.close(looking.handle);
+
+  EXPECT_EQ(files.writeAccess(at("map.pud")).error, SysError::None);
+  EXPECT_EQ(files.writeAccess(at("none.pud")).error, SysError::FileNotFound);
+  const std::wstring system = systemPath(at("map.pud"));
+  ASSERT_TRUE(SetFileAttributesW(system.c_str(), FILE_ATTRIBUTE_READONLY));
+  const CheckResult refused = files.writeAccess(at("map.pud"));
+  EXPECT_EQ(refused.error, SysError::AccessDenied);
+  EXPECT_EQ(refused.code, static_cast<int>(ERROR_ACCESS_DENIED));
+  // Windows refuses the open so; wine run by root lets root write all the
+  // same, as the host beneath it does.
+  const OpenResult opened = files.open(at("map.pud"), Access::ReadWrite);
+  if (opened.error == SysError::None) {
+    files.close(opened.handle);
+  } else {
+    EXPECT_EQ(opened.error, refused.error);
+    EXPECT_EQ(opened.code, refused.code);
+  }
+  SetFileAttributesW(system.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(WindowsFiles, ReadsAndWritesArePositioned) {
   folder.write("map.pud", std::string(200, 'a'));
   const OpenResult opened = files.open(at("map.pud"), Access::ReadWrite);

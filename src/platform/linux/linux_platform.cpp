@@ -1,5 +1,6 @@
 #include "platform/linux/linux_platform.hpp"
 
+#include "platform/linux/guide_path.hpp"
 #include "platform/linux/linux_console.hpp"
 #include "platform/linux/terminal_size.hpp"
 
@@ -8,7 +9,7 @@ namespace pelmora {
 namespace {
 
 TerminalDisplay displayOn(const TerminalSession& session) {
-  const TerminalSize size = terminalSize(session.displayFd());
+  const TerminalSize size = terminalSize(session.sizeFd());
   TerminalDisplay display(session.displayFd(), size.width, size.height);
   if (isLinuxConsole(session.displayFd())) display.onLinuxConsole();
   return display;
@@ -22,7 +23,8 @@ LinuxPlatform::LinuxPlatform()
       keyboard_(session_, clock_),
       streams_(session_),
       fileSystem_(session_),
-      platform_{display_, keyboard_, clock_, streams_, fileSystem_, process_} {
+      platform_{display_, keyboard_,           clock_, streams_, fileSystem_,
+                process_, installedGuidePath()} {
   session_.serve(display_);
   keyboard_.startUp();
 }

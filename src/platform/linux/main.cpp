@@ -10,6 +10,7 @@
 #include "dialogue/dialogue.hpp"
 #include "platform/linux/command_file_system.hpp"
 #include "platform/linux/descriptor_output.hpp"
+#include "platform/linux/guide_path.hpp"
 #include "platform/linux/linux_platform.hpp"
 #include "platform/linux/posix_file_system.hpp"
 #include "platform/linux/standard_descriptors.hpp"
@@ -27,8 +28,9 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     CommandFileSystem fileSystem;
     DescriptorStreams standard(closed.output);
+    const HostConventions host{.manualPage = true, .guidePath = installedGuidePath()};
     return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), fileSystem,
-                          standard.out(), standard.err());
+                          standard.out(), standard.err(), host);
   }
 
   LinuxPlatform host;

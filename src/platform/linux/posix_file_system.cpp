@@ -227,6 +227,16 @@ TransferResult PosixFileSystem::replaceWhole(const std::string& path, FileHandle
   return TransferResult{SysError::None, bytes.size()};
 }
 
+// The same kind of lock, so that it meets the one that a change holds.
+SysError PosixFileSystem::probeLock(FileHandle handle) {
+  if (::flock(handle, LOCK_SH | LOCK_NB) == 0) {
+    ::flock(handle, LOCK_UN);
+    return SysError::None;
+  }
+  if (errno == EWOULDBLOCK) return SysError::SharingViolation;
+  return SysError::None;
+}
+
 // Every signal is held but the faults that the program's own steps raise,
 // which cannot wait: a kill, a hang-up, a Ctrl-C or a timer that comes
 // meanwhile is taken in right after the step, by whatever handles it then.
@@ -299,6 +309,14 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
     listing.kinds.push_back(listedKindOf(entry->d_type));
   }
   return listing;
+}
+
+// With the effective ids, as the open itself is judged, and the link
+// followed, as the open follows it.
+CheckResult PosixFileSystem::writeAccess(const std::string& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return CheckResult{};
+  const int code = errno;
+  return CheckResult{fromErrno(code, path), code};
 }
 
 EntryStatus PosixFileSystem::linkStatus(const std::string& path) {

@@ -24,6 +24,7 @@ class PosixFileSystem : public FileSystem {
   bool pathLeadsTo(const std::string& path, FileHandle handle) override;
   TransferResult replaceWhole(const std::string& path, FileHandle original,
                               std::span<const std::uint8_t> bytes) override;
+  SysError probeLock(FileHandle handle) override;
   SysError setRawDevice(FileHandle handle) override;
   TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
                         std::size_t count) override;
@@ -34,6 +35,7 @@ class PosixFileSystem : public FileSystem {
   HostDrives drives() override;
   bool entryExists(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override;
+  CheckResult writeAccess(const std::string& path) override;
   EntryStatus status(const std::string& path) override;
   EntryStatus linkStatus(const std::string& path) override;
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/linux/signal_events.hpp"
 #include "platform/linux/write_all.hpp"
@@ -49,6 +50,11 @@ void PosixStreams::takeBufferedInput(std::size_t count) {
 void PosixStreams::writeOutput(std::string_view bytes) {
   if (outputGivenUp_) return;
   outputGivenUp_ = writeAll(STDOUT_FILENO, bytes, SignalEvents::endAsked) == WriteResult::GivenUp;
+}
+
+// In one write, so that the line is not torn among those of others.
+void PosixStreams::writeErrorLine(std::string_view line) {
+  writeAll(STDERR_FILENO, std::string(line) + '\n', SignalEvents::endAsked);
 }
 
 }  // namespace pelmora

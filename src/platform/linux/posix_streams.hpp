@@ -25,6 +25,7 @@ class PosixStreams : public StandardStreams {
   std::string_view bufferedInput() const override;
   void takeBufferedInput(std::size_t count) override;
   void writeOutput(std::string_view bytes) override;
+  void writeErrorLine(std::string_view line) override;
 
  private:
   // Waits for input or a signal; true when input can be read.

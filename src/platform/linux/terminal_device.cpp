@@ -11,6 +11,12 @@ TerminalDevice::TerminalDevice() {
   const bool inTty = ::isatty(STDIN_FILENO) == 1;
   const bool outTty = ::isatty(STDOUT_FILENO) == 1;
   if (!inTty || !outTty) ttyFd_ = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  // With neither stream on it (`printf ... | pelmora > log`), the terminal
+  // belongs to the shell and to what the user typed ahead for it: it is only
+  // asked its size, never written to, read or switched to raw mode. Ctrl-C
+  // typed there still comes, as the interrupt signal that the terminal
+  // makes of it.
+  if (!inTty && !outTty) return;
   keyboardFd_ = inTty ? STDIN_FILENO : ttyFd_;
   displayFd_ = outTty ? STDOUT_FILENO : ttyFd_;
   if (keyboardFd_ >= 0 && ::tcgetattr(keyboardFd_, &original_) == 0) {

@@ -7,8 +7,9 @@ namespace pelmora {
 
 // The terminal that the program's keyboard and display are on: standard
 // input and output where they are terminals, else the controlling terminal
-// (/dev/tty), else none (-1). Puts the keyboard's terminal into raw mode and
-// takes it out again; the settings found at start-up are what comes back.
+// (/dev/tty), else none (-1); none too when neither stream is a terminal.
+// Puts the keyboard's terminal into raw mode and takes it out again; the
+// settings found at start-up are what comes back.
 class TerminalDevice {
  public:
   TerminalDevice();
@@ -18,6 +19,9 @@ class TerminalDevice {
 
   int keyboardFd() const { return keyboardFd_; }
   int displayFd() const { return displayFd_; }
+  // Where the screen's size is asked: the display, or the controlling
+  // terminal of a run that uses none.
+  int sizeFd() const { return displayFd_ >= 0 ? displayFd_ : ttyFd_; }
   // Whether standard input itself is the terminal.
   bool inputIsTerminal() const { return keyboardFd_ >= 0 && keyboardFd_ == STDIN_FILENO; }
   // The terminal's erase character: what its Backspace key sends.

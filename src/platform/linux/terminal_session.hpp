@@ -58,6 +58,7 @@ class TerminalSession {
   // The keyboard's terminal; -1 when there is none, or once it has ended.
   int keyboardFd() const { return ended_ ? -1 : device_.keyboardFd(); }
   int displayFd() const { return device_.displayFd(); }
+  int sizeFd() const { return device_.sizeFd(); }
   bool inputIsTerminal() const { return device_.inputIsTerminal(); }
   unsigned char eraseCharacter() const { return device_.eraseCharacter(); }
   unsigned char suspendCharacter() const { return device_.suspendCharacter(); }

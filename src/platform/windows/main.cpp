@@ -14,6 +14,7 @@
 #include "platform/windows/console_display.hpp"
 #include "platform/windows/console_keyboard.hpp"
 #include "platform/windows/control_events.hpp"
+#include "platform/windows/guide_path.hpp"
 #include "platform/windows/handle_output.hpp"
 #include "platform/windows/line_end_output.hpp"
 #include "platform/windows/lone_console.hpp"
@@ -50,8 +51,9 @@ int runWithArguments(int argc, wchar_t** argv) {
   pelmora::HandleOutput errHandle(GetStdHandle(STD_ERROR_HANDLE));
   pelmora::LineEndOutput out(outHandle);
   pelmora::LineEndOutput err(errHandle);
-  const int status = pelmora::runCommandLine(arguments, fileSystem, out, err,
-                                             pelmora::HostConventions{'\\', true});
+  const int status = pelmora::runCommandLine(
+      arguments, fileSystem, out, err,
+      pelmora::HostConventions{'\\', true, false, pelmora::installedGuidePath()});
   if (pelmora::consoleClosesWithProgram()) pelmora::waitToClose(nullptr);
   return status;
 }
@@ -78,13 +80,21 @@ int wmain(int argc, wchar_t** argv) {
 
   ControlEvents events;
   WindowsStreams streams(events.event());
-  ConsoleDisplay display(consoleHandle(streams.output(), L"CONOUT$"));
+  // With neither stream on the console (`pelmora < in.txt > out.txt`), the
+  // console belongs to the shell: it is neither drawn on nor read, and its
+  // modes stay as they are. Ctrl-C there still comes, as a control event.
+  const bool consoleUsed = streams.inputIsConsole() || streams.outputIsConsole();
+  ConsoleDisplay display(consoleUsed ? consoleHandle(streams.output(), L"CONOUT$")
+                                     : INVALID_HANDLE_VALUE);
   PerformanceClock clock;
-  ConsoleKeyboard keyboard(consoleHandle(streams.input(), L"CONIN$"), clock, events);
+  ConsoleKeyboard keyboard(
+      consoleUsed ? consoleHandle(streams.input(), L"CONIN$") : INVALID_HANDLE_VALUE, clock,
+      events);
   WindowsFileSystem fileSystem;
   WindowsProcess system;
   LoneConsoleProcess process(system, events.event());
-  const Platform platform{display, keyboard, clock, streams, fileSystem, process};
+  const Platform platform{
+      display, keyboard, clock, streams, fileSystem, process, installedGuidePath()};
 
   runOn(platform);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/windows/held_ends.hpp"
 #include "platform/windows/system_error_codes.hpp"
@@ -109,6 +110,56 @@ std::wstring systemMessage(DWORD code, DWORD language) {
   return message;
 }
 
+// The one byte that a change locks, far beyond any map's end.
+OVERLAPPED lockedByte() {
+  OVERLAPPED at{};
+  at.Offset = 0xFFFFFFFE;
+  at.OffsetHigh = 0x7FFFFFFF;
+  return at;
+}
+
+SysError lockRefusal() {
+  const DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) {
+    return SysError::SharingViolation;
+  }
+  return SysError::None;  // a file system without locks
+}
+
+// Whether the user's own token is granted the right to write by a file's
+// security descriptor: false only where it is plainly refused. A file
+// system that keeps no descriptors (FAT), or a question the system cannot
+// answer, leaves the open to tell.
+bool writeRefusedBySecurity(const std::wstring& path) {
+  constexpr SECURITY_INFORMATION Asked =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD needed = 0;
+  GetFileSecurityW(path.c_str(), Asked, nullptr, 0, &needed);
+  if (needed == 0) return false;
+  std::vector<unsigned char> descriptor(needed);
+  if (!GetFileSecurityW(path.c_str(), Asked, descriptor.data(), needed, &needed)) return false;
+  HANDLE process = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process)) {
+    return false;
+  }
+  HANDLE token = nullptr;
+  const BOOL duplicated = DuplicateToken(process, SecurityImpersonation, &token);
+  CloseHandle(process);
+  if (!duplicated) return false;
+  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                          FILE_ALL_ACCESS};
+  DWORD desired = GENERIC_READ | GENERIC_WRITE;  // as the open for a change asks
+  MapGenericMask(&desired, &mapping);
+  PRIVILEGE_SET privileges{};
+  DWORD privilegesLength = sizeof privileges;
+  DWORD granted = 0;
+  BOOL allowed = TRUE;
+  const BOOL asked = AccessCheck(descriptor.data(), token, desired, &mapping, &privileges,
+                                 &privilegesLength, &granted, &allowed);
+  CloseHandle(token);
+  return asked && !allowed;
+}
+
 }  // namespace
 
 std::wstring systemPath(const std::string& path) {
@@ -160,17 +211,23 @@ std::string WindowsFileSystem::errorText(int code) {
 // write the file as before (Windows' locks bar reads and writes of the
 // bytes they cover).
 SysError WindowsFileSystem::lockExclusive(FileHandle handle) {
-  OVERLAPPED at{};
-  at.Offset = 0xFFFFFFFE;
-  at.OffsetHigh = 0x7FFFFFFF;
+  OVERLAPPED at = lockedByte();
   if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
     return SysError::None;
   }
-  const DWORD error = GetLastError();
-  if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) {
-    return SysError::SharingViolation;
+  return lockRefusal();
+}
+
+// A shared lock of the same byte is refused while another handle holds it
+// exclusively, and bars nobody for the moment it is held.
+SysError WindowsFileSystem::probeLock(FileHandle handle) {
+  OVERLAPPED at = lockedByte();
+  if (LockFileEx(handle, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    at = lockedByte();
+    UnlockFileEx(handle, 0, 1, 0, &at);
+    return SysError::None;
   }
-  return SysError::None;  // a file system without locks
+  return lockRefusal();
 }
 
 // A character device reached through a file name (a serial port, say) is
@@ -257,6 +314,23 @@ DirectoryListing WindowsFileSystem::listDirectory(const std::string& path) {
     listing.kinds.push_back(listedKindOf(found.dwFileAttributes));
   } while (FindNextFileW(search, &found));
   return listing;
+}
+
+// What an open for writing would be refused for, asked without one: the
+// read-only attribute, and the rights that the file's security gives the
+// user, each refused as that open would refuse it (access denied). What
+// another handle's sharing bars is not told: only an open can ask it.
+CheckResult WindowsFileSystem::writeAccess(const std::string& path) {
+  const std::wstring system = systemPath(path);
+  const DWORD attributes = GetFileAttributesW(system.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    return CheckResult{windows::sysErrorOf(code), static_cast<int>(code)};
+  }
+  if ((attributes & FILE_ATTRIBUTE_READONLY) || writeRefusedBySecurity(system)) {
+    return CheckResult{windows::sysErrorOf(ERROR_ACCESS_DENIED), ERROR_ACCESS_DENIED};
+  }
+  return CheckResult{};
 }
 
 // A junction or a symbolic link is a reparse point: not walked as a folder.

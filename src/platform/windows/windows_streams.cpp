@@ -1,6 +1,9 @@
 #include "platform/windows/windows_streams.hpp"
 
 #include <algorithm>
+#include <string>
+
+#include "platform/windows/wide_text.hpp"
 
 namespace pelmora {
 
@@ -63,6 +66,21 @@ std::string_view WindowsStreams::bufferedInput() const {
 
 void WindowsStreams::takeBufferedInput(std::size_t count) {
   next_ += std::min(count, filled_ - next_);
+}
+
+// The console shows the line in its own characters, whatever its code page
+// now that it has its own back; a file or a pipe gets UTF-8.
+void WindowsStreams::writeErrorLine(std::string_view line) {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  const std::string bytes = std::string(line) + "\r\n";
+  DWORD put = 0;
+  if (isConsole(error)) {
+    const std::wstring wide = windows::widened(bytes);
+    WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &put, nullptr);
+    return;
+  }
+  WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
 }
 
 void WindowsStreams::writeOutput(std::string_view bytes) {

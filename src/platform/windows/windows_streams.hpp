@@ -24,6 +24,7 @@ class WindowsStreams : public StandardStreams {
   void readInput() override;
   bool inputEnded() const override { return ended_ && next_ == filled_; }
   void writeOutput(std::string_view bytes) override;
+  void writeErrorLine(std::string_view line) override;
 
   HANDLE input() const { return input_; }
   HANDLE output() const { return output_; }

@@ -204,6 +204,22 @@ TEST(ConsoleProgramRedirected, OutputToAFileWhileTypingAtTheConsole) {
             menu + "7\r\n\r\nInvalid option!\r\n" + menu + "2\r\n");
 }
 
+// `pelmora < in.txt > out.txt` at a console: neither stream is the console,
+// which is left alone; what it showed before stays.
+TEST(ConsoleProgramRedirected, BothStreamsRedirectedLeaveTheConsoleAlone) {
+  TempFolder folder;
+  const std::string map = folder.copyMap("islands.pud", "map.pud");
+  folder.write("in.txt", "1\r\nmap.pud\r\n3\r\n");
+  ConsoleSession session(
+      L"cmd.exe /c \"echo earlier output& \"" + Program.wstring() + L"\" < in.txt > out.txt\"",
+      folder.path());
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_NE(session.text().find(L"earlier output"), std::wstring::npos) << session.text();
+  EXPECT_TRUE(bytesOf(folder.path() / "out.txt")
+                  .ends_with("Terrain successfully changed to Wasteland!\r\n"));
+  EXPECT_EQ(bytesOf(map)[106], 2);
+}
+
 // Input from a pipe whose writer is slow, output to a file: Ctrl-C from the
 // console still ends the program at once, not at the next byte.
 TEST(ConsoleProgramRedirected, CtrlCWhileAPipeIsSilent) {
