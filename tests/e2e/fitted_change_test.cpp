@@ -67,6 +67,36 @@ TEST_F(ProgramTest, AFolderThatMayNotBeWrittenRefusesTheFittingAlone) {
   EXPECT_EQ(namesIn(maps), (std::vector<std::string>{"fits.pud", "needs.pud"}));
 }
 
+// A map of the terrain already that may not be written is left unchanged
+// by a change, but one that needs its cells fitted needs a write all the
+// same: with --fit it is refused as the write would be, dry run or not.
+TEST_F(ProgramTest, AMapThatMayNotBeWrittenIsNotFittedAndSaysWhy) {
+  std::string swamp = forestMap();
+  swamp[106] = 3;
+  const std::string map = folder.write("swamp.pud", swamp);
+  fs::permissions(map, fs::perms(0444));
+  fs::permissions(folder.path(), fs::perms(0755));
+  const auto run = [&](std::vector<std::string> arguments) {
+    DetachedOptions o;
+    o.arguments = std::move(arguments);
+    o.workingDirectory = folder.path();
+    o.unprivileged = true;
+    return runDetached(PELMORA_PROGRAM, o);
+  };
+  const DetachedRun plain = run({"-t", "swamp", "swamp.pud"});
+  EXPECT_EQ(plain.status, exitedWith(0));
+  EXPECT_EQ(plain.out, "swamp.pud: Swampland, unchanged, 7 cells Swampland lacks\n");
+  for (const bool dryRun : {false, true}) {
+    std::vector<std::string> arguments{"-t", "swamp", "--fit", "swamp.pud"};
+    if (dryRun) arguments.push_back("-n");
+    const DetachedRun fitted = run(arguments);
+    EXPECT_EQ(fitted.status, exitedWith(1));
+    EXPECT_EQ(fitted.out, "");
+    EXPECT_EQ(fitted.err, "pelmora: swamp.pud: Permission denied\n");
+  }
+  EXPECT_TRUE(readFile(map) == swamp);
+}
+
 // The new map's first write is held in the file system, and the program
 // is ended meanwhile. A kill, which nothing can hold back, leaves the old
 // map whole; an end that the program may take in later comes once the new
