@@ -17,6 +17,7 @@ HostFile::HostFile(FileSystem& files, const std::string& path, Access access,
 void HostFile::take(const OpenResult& opened) {
   if (opened.error != SysError::None) throw refusal(files_, opened.error, opened.code);
   handle_ = opened.handle;
+  identity_ = opened.identity;
   regularFile_ = opened.regularFile;
   open_ = true;
 }
@@ -41,7 +42,7 @@ constexpr int HoldAttempts = 16;
 void HostFile::lock() {
   for (int attempt = 0; attempt < HoldAttempts; ++attempt) {
     refuseIfHeld(files_, files_.lockExclusive(handle_));
-    if (files_.pathLeadsTo(path_, handle_)) return;
+    if (files_.pathLeadsTo(path_, identity_)) return;
     close();
     take(files_.open(path_, access_));
   }

@@ -52,6 +52,7 @@ class HostFile : public MapAccess {
   std::string path_;
   Access access_;
   FileHandle handle_ = NoFileHandle;
+  FileIdentity identity_;
   bool regularFile_ = false;
   bool open_ = false;
 };

@@ -111,7 +111,7 @@ OpenResult FileService::openHeld(const std::string& path, Refusal& weakenedBy) {
   for (int attempt = 0; attempt < HoldAttempts; ++attempt) {
     const OpenResult opened = openWithBestAccess(path, weakenedBy);
     holdAgainstOtherRuns(opened);
-    if (opened.characterDevice || files_.pathLeadsTo(path, opened.handle)) return opened;
+    if (opened.characterDevice || files_.pathLeadsTo(path, opened.identity)) return opened;
     files_.close(opened.handle);
   }
   noteRefusal(SysError::SharingViolation, 0);

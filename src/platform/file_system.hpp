@@ -43,6 +43,15 @@ using FileHandle = int;
 inline constexpr FileHandle NoFileHandle = -1;
 #endif
 
+// What tells one file from every other on the system, whatever path leads
+// to it: its device and file number on Linux, its volume and file index on
+// Windows.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // Each result of a refusal carries, beside the kind the program reasons in,
 // the system's own number for it (errno on Linux, the error code on
 // Windows), which errorText puts in the system's own words; 0 for a refusal
@@ -53,6 +62,7 @@ struct OpenResult {
   bool characterDevice = false;  // a keyboard, a terminal, /dev/null ...
   bool regularFile = false;      // a file of bytes on a disk: no device, no folder
   int code = 0;
+  FileIdentity identity = {};  // of a regular file, found with the open's own status query
 };
 
 struct CloseResult {
@@ -123,12 +133,12 @@ class FileSystem {
   // the handle is closed: SharingViolation when another holds it already. A
   // file system that keeps no such locks holds nothing, and says None.
   virtual SysError lockExclusive(FileHandle handle) = 0;
-  // Whether `path` names, now, the very file that `handle` has open. A
-  // program that waited for a hold may find that the file it holds was put
-  // aside meanwhile by a change that replaced it whole: its bytes are no
-  // longer the map's, and it must open the path again. False where the path
-  // names nothing now.
-  virtual bool pathLeadsTo(const std::string& path, FileHandle handle) = 0;
+  // Whether `path` names, now, the file of identity `held` (as its open
+  // told it). A program that waited for a hold may find that the file it
+  // holds was put aside meanwhile by a change that replaced it whole: its
+  // bytes are no longer the map's, and it must open the path again. False
+  // where the path names nothing now.
+  virtual bool pathLeadsTo(const std::string& path, const FileIdentity& held) = 0;
   // Puts a file of `bytes` in the place of the file that `path` names and
   // `original` has open, all or nothing: the new file is made beside it in
   // the same folder, written whole and flushed to the disk, and only then

@@ -69,7 +69,7 @@ TEST_F(WholeReplace, TheNewFileTakesTheNameWithTheOldModeAndNothingIsLeftBeside)
   EXPECT_NE(after.st_ino, before.st_ino);
   EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"map.pud"});
   // The handle still holds the old file, which no name leads to now.
-  EXPECT_FALSE(files.pathLeadsTo(map, opened.handle));
+  EXPECT_FALSE(files.pathLeadsTo(map, opened.identity));
 }
 
 // Only root may give a file away; a map that root changes for another user

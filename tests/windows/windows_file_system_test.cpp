@@ -107,13 +107,13 @@ TEST_F(WindowsFiles, AHeldMapIsReplacedWhole) {
   const OpenResult held = files.open(at("map.pud"), Access::ReadWrite);
   ASSERT_EQ(held.error, SysError::None);
   ASSERT_EQ(files.lockExclusive(held.handle), SysError::None);
-  EXPECT_TRUE(files.pathLeadsTo(at("map.pud"), held.handle));
+  EXPECT_TRUE(files.pathLeadsTo(at("map.pud"), held.identity));
   const std::string bytes(300, 'b');
   const TransferResult put = files.replaceWhole(
       at("map.pud"), held.handle,
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   EXPECT_EQ(put.error, SysError::None) << put.code;
-  EXPECT_FALSE(files.pathLeadsTo(at("map.pud"), held.handle));
+  EXPECT_FALSE(files.pathLeadsTo(at("map.pud"), held.identity));
   files.close(held.handle);
   EXPECT_EQ(testing::readFile(folder.file("map.pud")), bytes);
   EXPECT_EQ(files.listDirectory(hostForm(folder.path())).names,

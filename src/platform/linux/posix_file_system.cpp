@@ -116,6 +116,10 @@ ListedKind listedKindOf(unsigned char type) {
   }
 }
 
+FileIdentity identityOf(const struct stat& st) {
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 OpenResult refusedOpen(SysError error, int code) {
   OpenResult result{error, NoFileHandle};
   result.code = code;
@@ -178,7 +182,9 @@ OpenResult PosixFileSystem::open(const std::string& path, Access access) {
   // status at all is what is left, and there is nothing to ask first. A
   // regular file never waits, whatever its status says.
   if (!(known && S_ISREG(st.st_mode))) ::fcntl(fd, F_SETFL, 0);
-  return OpenResult{SysError::None, fd, known && S_ISCHR(st.st_mode), known && S_ISREG(st.st_mode)};
+  OpenResult opened{SysError::None, fd, known && S_ISCHR(st.st_mode), known && S_ISREG(st.st_mode)};
+  if (known) opened.identity = identityOf(st);
+  return opened;
 }
 
 CloseResult PosixFileSystem::close(FileHandle handle) {
@@ -196,11 +202,9 @@ SysError PosixFileSystem::lockExclusive(FileHandle handle) {
   return SysError::None;
 }
 
-bool PosixFileSystem::pathLeadsTo(const std::string& path, FileHandle handle) {
-  struct stat held {};
+bool PosixFileSystem::pathLeadsTo(const std::string& path, const FileIdentity& held) {
   struct stat named {};
-  return ::fstat(handle, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  return ::stat(path.c_str(), &named) == 0 && identityOf(named) == held;
 }
 
 TransferResult PosixFileSystem::writeAll(int fd, std::span<const std::uint8_t> bytes) {

@@ -21,7 +21,7 @@ class PosixFileSystem : public FileSystem {
   OpenResult open(const std::string& path, Access access) override;
   CloseResult close(FileHandle handle) override;
   SysError lockExclusive(FileHandle handle) override;
-  bool pathLeadsTo(const std::string& path, FileHandle handle) override;
+  bool pathLeadsTo(const std::string& path, const FileIdentity& held) override;
   TransferResult replaceWhole(const std::string& path, FileHandle original,
                               std::span<const std::uint8_t> bytes) override;
   SysError probeLock(FileHandle handle) override;

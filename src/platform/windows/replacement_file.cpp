@@ -17,15 +17,6 @@ namespace {
 // Bytes moved by one WriteFile call at most.
 constexpr DWORD LargestWrite = 1u << 30;
 
-bool sameFile(HANDLE a, HANDLE b) {
-  BY_HANDLE_FILE_INFORMATION first{};
-  BY_HANDLE_FILE_INFORMATION second{};
-  return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
-         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
-}
-
 // A name hidden by its leading dot, with a part that changes from call to call and from run to
 // run; CREATE_NEW makes sure that no other file has it.
 std::wstring newNameIn(const std::wstring& folder, unsigned attempt) {
@@ -57,14 +48,22 @@ constexpr unsigned CreateAttempts = 16;
 
 }  // namespace
 
-bool WindowsFileSystem::pathLeadsTo(const std::string& path, FileHandle handle) {
+FileIdentity identityOfHandle(FileHandle handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(handle, &information)) return FileIdentity{};
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+bool WindowsFileSystem::pathLeadsTo(const std::string& path, const FileIdentity& held) {
   const HANDLE named = CreateFileW(systemPath(path).c_str(), 0,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
-  const bool same = sameFile(named, handle);
+  const FileIdentity found = identityOfHandle(named);
   CloseHandle(named);
-  return same;
+  return found != FileIdentity{} && found == held;
 }
 
 TransferResult WindowsFileSystem::replaceWhole(const std::string& path, FileHandle original,
@@ -88,7 +87,7 @@ TransferResult WindowsFileSystem::replaceWhole(const std::string& path, FileHand
     DeleteFileW(made.c_str());
     return refused(written);
   }
-  if (!pathLeadsTo(path, original)) {
+  if (!pathLeadsTo(path, identityOfHandle(original))) {
     DeleteFileW(made.c_str());
     return TransferResult{SysError::SharingViolation, 0};
   }

@@ -184,7 +184,9 @@ OpenResult WindowsFileSystem::open(const std::string& path, Access access) {
     CloseHandle(handle);
     return OpenResult{SysError::NotAFile, NoFileHandle};
   }
-  return OpenResult{SysError::None, handle, type == FILE_TYPE_CHAR, type == FILE_TYPE_DISK};
+  OpenResult opened{SysError::None, handle, type == FILE_TYPE_CHAR, type == FILE_TYPE_DISK};
+  if (type == FILE_TYPE_DISK) opened.identity = identityOfHandle(handle);
+  return opened;
 }
 
 CloseResult WindowsFileSystem::close(FileHandle handle) {

@@ -13,7 +13,7 @@ class WindowsFileSystem : public FileSystem {
   OpenResult open(const std::string& path, Access access) override;
   CloseResult close(FileHandle handle) override;
   SysError lockExclusive(FileHandle handle) override;
-  bool pathLeadsTo(const std::string& path, FileHandle handle) override;
+  bool pathLeadsTo(const std::string& path, const FileIdentity& held) override;
   TransferResult replaceWhole(const std::string& path, FileHandle original,
                               std::span<const std::uint8_t> bytes) override;
   SysError probeLock(FileHandle handle) override;
@@ -32,6 +32,10 @@ class WindowsFileSystem : public FileSystem {
   void withEndsHeld(const std::function<void()>& step) override;
   std::string errorText(int code) override;
 };
+
+// What tells the file that `handle` has open from every other: nothing
+// (all zero) where the system does not say.
+FileIdentity identityOfHandle(FileHandle handle);
 
 // The system's form of a host path: "C:/Games/MAP.PUD" is
 // "\\?\C:\Games\MAP.PUD".
