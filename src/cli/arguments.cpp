@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/shown_name.hpp"
 #include "cli/terrain_argument.hpp"
 
 namespace pelmora {
@@ -46,13 +47,13 @@ class Reader {
       return terrain(arguments_[next_++]);
     }
     if (bool* modifier = modifierNamed(name)) {
-      if (attached) return usage("option '--" + std::string(name) + "' doesn't allow an argument");
+      if (attached) return usage("option " + shownOption(name) + " doesn't allow an argument");
       *modifier = true;
       return;
     }
     const std::optional<Action> flag = flagNamed(name);
-    if (!flag) return usage("unrecognized option '--" + std::string(name) + "'");
-    if (attached) return usage("option '--" + std::string(name) + "' doesn't allow an argument");
+    if (!flag) return usage("unrecognized option " + shownOption(name));
+    if (attached) return usage("option " + shownOption(name) + " doesn't allow an argument");
     setFlag(*flag);
   }
 
@@ -71,9 +72,17 @@ class Reader {
         continue;
       }
       const std::optional<Action> flag = flagLettered(letter);
-      if (!flag) return usage(std::string("invalid option -- '") + letter + "'");
+      if (!flag) return usage("invalid option -- " + quotedText(std::string(1, letter)));
       setFlag(*flag);
     }
+  }
+
+  // An option is text from whoever typed the command, or a file name that
+  // a wildcard made an option: it is shown quoted, as names are.
+  static std::string shownOption(std::string_view name) {
+    std::string option = "--";
+    option += name;
+    return quotedText(option);
   }
 
   // Options that change how an action is done, not which.

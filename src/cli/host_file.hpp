@@ -40,6 +40,8 @@ class HostFile : public MapAccess {
   }
   // Closes now, so that a refusal of the close is reported.
   void close();
+  // Which file it is: the same for every name of it.
+  const FileIdentity& identity() const { return identity_; }
 
  private:
   // Reads `count` bytes at `offset`, or as many as the file holds there,

@@ -45,7 +45,7 @@ class Lister {
   // Only ever opened for reading. A file that is no map is a failure, as it
   // is to a change: the listing says what --terrain would take.
   void listOne(const WalkedPath& walked) {
-    HostFile file(files_, walked.path, Access::ReadOnly);
+    HostFile file = openWalked(files_, walked, Access::ReadOnly);
     const MapHead head = readMapHead(file);
     const std::string columns =
         details_ ? detailColumns(readMapDetails(file), readMapTiles(file)) : std::string();

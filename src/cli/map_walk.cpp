@@ -35,7 +35,35 @@ std::string joined(const std::string& shown, const std::string& name) {
   return shown.empty() ? name : joinedHostPath(shown, name);
 }
 
+// A walked folder's handle, given back when the folder is done.
+class HeldFolder {
+ public:
+  HeldFolder(FileSystem& files, FileHandle handle) : files_(files), handle_(handle) {}
+  ~HeldFolder() { files_.close(handle_); }
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+
+ private:
+  FileSystem& files_;
+  FileHandle handle_;
+};
+
+// A folder that was one when it was listed, and is a link or no folder at
+// all when it is opened: someone changed the tree under the walk.
+constexpr const char* SwappedFolder = "no longer a folder, not entered";
+// Worded as find words it.
+constexpr const char* FolderLoop = "file system loop detected";
+
 }  // namespace
+
+OpenResult openedWalked(FileSystem& files, const WalkedPath& walked, Access access) {
+  if (walked.at == NoFileHandle) return files.open(walked.path, access);
+  return files.openIn(walked.at, walked.name, access);
+}
+
+HostFile openWalked(FileSystem& files, const WalkedPath& walked, Access access) {
+  return HostFile(files, walked.path, access, openedWalked(files, walked, access));
+}
 
 MapWalk::MapWalk(FileSystem& files, TextOutput& err, bool recursive, const RecordStyle& style,
                  bool namesWanted)
@@ -86,7 +114,9 @@ void MapWalk::walkArgument(const std::string& path, const Visit& visit) {
 // nothing, or listed nothing, did not do what was asked.
 void MapWalk::walkTopFolder(const std::string& folder, const std::string& shown,
                             const Visit& visit) {
-  const Yield yield = walkFolder(folder, shown, visit);
+  const OpenResult opened = files_.openFolder(folder);
+  if (opened.error != SysError::None) throw refusal(files_, opened.error, opened.code);
+  const Yield yield = walkOpened(opened, shown, visit);
   if (yield.maps != 0) return;
   std::string reason = "no map files in this folder";
   if (yield.hasFolders && !recursive_) reason += " (the folders in it are walked with -R)";
@@ -96,17 +126,17 @@ void MapWalk::walkTopFolder(const std::string& folder, const std::string& shown,
 // The maps of the folder first, then its folders: the order of ls -R.
 // Where the listing does not say what an entry is, the entry itself is
 // asked, a link not followed.
-ListedKind MapWalk::kindOf(ListedKind listed, const std::string& folder, const std::string& name) {
+ListedKind MapWalk::kindOf(ListedKind listed, FileHandle folder, const std::string& name) {
   if (listed != ListedKind::Unknown) return listed;
-  const EntryStatus status = files_.linkStatus(joined(folder, name));
+  const EntryStatus status = files_.statusIn(folder, name, false);
   if (status.kind == EntryKind::Directory) return ListedKind::Directory;
   return status.kind == EntryKind::Regular ? ListedKind::Regular : ListedKind::Link;
 }
 
 // A link in a folder counts when it leads to a file: one that leads
 // nowhere, or to a folder, a FIFO or a device, is no map of the folder.
-bool MapWalk::leadsToAFile(const std::string& path) {
-  const EntryStatus status = files_.status(path);
+bool MapWalk::leadsToAFile(FileHandle folder, const std::string& name) {
+  const EntryStatus status = files_.statusIn(folder, name, true);
   if (status.error == SysError::FileNotFound || status.error == SysError::PathNotFound) {
     return false;
   }
@@ -114,9 +144,38 @@ bool MapWalk::leadsToAFile(const std::string& path) {
   return status.kind == EntryKind::Regular;
 }
 
-MapWalk::Yield MapWalk::walkFolder(const std::string& folder, const std::string& shown,
+// The folder's identity stands among the ancestors while it is walked. A
+// folder whose identity the system does not tell is never taken for
+// another.
+MapWalk::Yield MapWalk::walkOpened(const OpenResult& opened, const std::string& shown,
                                    const Visit& visit) {
-  const NamedFolder& named = named_.of(folder);
+  const HeldFolder held(files_, opened.handle);
+  if (opened.identity != FileIdentity{} &&
+      std::find(ancestors_.begin(), ancestors_.end(), opened.identity) != ancestors_.end()) {
+    throw PathFailure(FolderLoop);
+  }
+  ancestors_.push_back(opened.identity);
+  struct Leave {
+    std::vector<FileIdentity>& ancestors;
+    ~Leave() { ancestors.pop_back(); }
+  } leave{ancestors_};
+  return walkFolder(opened.handle, shown, visit);
+}
+
+MapWalk::Yield MapWalk::walkSubfolder(FileHandle parent, const std::string& name,
+                                      const std::string& shown, const Visit& visit) {
+  const OpenResult opened = files_.openFolderIn(parent, name);
+  if (opened.error == SysError::NotAFile) throw PathFailure(SwappedFolder);
+  if (opened.error != SysError::None) throw refusal(files_, opened.error, opened.code);
+  return walkOpened(opened, shown, visit);
+}
+
+MapWalk::Yield MapWalk::walkFolder(FileHandle folder, const std::string& shown,
+                                   const Visit& visit) {
+  DirectoryListing listing = files_.listFolder(folder);
+  const SysError error = listing.error;
+  const int code = listing.code;
+  const NamedFolder named(error, code, std::move(listing));
   if (named.error() != SysError::None) throw refusal(files_, named.error(), named.code());
   Yield yield;
   std::vector<std::string> folders;
@@ -128,18 +187,17 @@ MapWalk::Yield MapWalk::walkFolder(const std::string& folder, const std::string&
       folders.push_back(name);
     } else if (namedAsMap(name) && kind != ListedKind::Other) {
       guarded(path, [&] {
-        if (kind == ListedKind::Link && !leadsToAFile(joined(folder, name))) return;
+        if (kind == ListedKind::Link && !leadsToAFile(folder, name)) return;
         ++yield.maps;
-        visit(WalkedPath{path, &named, name});
+        visit(WalkedPath{path, &named, name, folder});
       });
     }
   }
   yield.hasFolders = !folders.empty();
   if (!recursive_) return yield;
   for (const std::string& name : folders) {
-    guarded(joined(shown, name), [&] {
-      yield.maps += walkFolder(joined(folder, name), joined(shown, name), visit).maps;
-    });
+    guarded(joined(shown, name),
+            [&] { yield.maps += walkSubfolder(folder, name, joined(shown, name), visit).maps; });
   }
   return yield;
 }

@@ -17,11 +17,7 @@ TerrainChoice terrainArgument(std::string_view type) {
     if (!wanted.empty() && lowerCased(t.terrain).starts_with(wanted)) starting.push_back(&t);
   }
   if (starting.size() == 1) return {starting.front()->type, {}};
-  // Built by appending: the optimiser wrongly warns of an overlap when a
-  // literal is put before a temporary.
-  std::string shown(1, '\'');
-  shown += shownName(type);
-  shown += '\'';
+  const std::string shown = quotedText(type);
   if (starting.empty()) {
     return {std::nullopt, "invalid terrain type " + shown +
                               ": use forest, winter, wasteland, swampland or 1 to 4"};

@@ -1,5 +1,8 @@
 #include "cli/terrain_batch.hpp"
 
+#include <optional>
+#include <set>
+
 #include "cli/fitted_change.hpp"
 #include "cli/host_file.hpp"
 #include "cli/map_walk.hpp"
@@ -83,10 +86,10 @@ class Batch {
 
   bool run(const std::vector<std::string>& paths) {
     const bool allWell = walk_.walk(paths, [&](const WalkedPath& walked) {
-      ++maps_;
       try {
-        changeOne(walked.path);
+        changeOne(walked);
       } catch (const PathFailure&) {
+        ++maps_;
         ++failedMaps_;
         throw;
       }
@@ -97,12 +100,23 @@ class Batch {
   }
 
  private:
+  // Whether the file was met before in this run, by any of its names (a
+  // link to it, a folder or a path named twice): it is changed and counted
+  // once. A file whose identity the system does not tell is taken each
+  // time.
+  bool metBefore(const HostFile& file) {
+    if (file.identity() == FileIdentity{}) return false;
+    return !met_.insert(file.identity()).second;
+  }
+
   // The dry run asks, without writing and without holding the map, each
   // thing that the change would be refused for, in the change's order.
-  TerrainChange change(const std::string& path) {
+  // Nothing for a file met before.
+  std::optional<TerrainChange> change(const WalkedPath& walked) {
     if (options_.dryRun) {
-      HostFile file(files_, path, Access::ReadOnly);
-      const CheckResult write = files_.writeAccess(path);
+      HostFile file = openWalked(files_, walked, Access::ReadOnly);
+      if (metBefore(file)) return std::nullopt;
+      const CheckResult write = files_.writeAccess(walked.path);
       if (write.error != SysError::None) {
         return unwritableChange(file, refusal(files_, write.error, write.code));
       }
@@ -114,15 +128,17 @@ class Batch {
       file.close();
       return found;
     }
-    const OpenResult opened = files_.open(path, Access::ReadWrite);
+    const OpenResult opened = openedWalked(files_, walked, Access::ReadWrite);
     if (opened.error != SysError::None) {
       const PathFailure cannotWrite = refusal(files_, opened.error, opened.code);
-      const OpenResult readable = files_.open(path, Access::ReadOnly);
+      const OpenResult readable = openedWalked(files_, walked, Access::ReadOnly);
       if (readable.error != SysError::None) throw cannotWrite;
-      HostFile file(files_, path, Access::ReadOnly, readable);
+      HostFile file(files_, walked.path, Access::ReadOnly, readable);
+      if (metBefore(file)) return std::nullopt;
       return unwritableChange(file, cannotWrite);
     }
-    HostFile file(files_, path, Access::ReadWrite, opened);
+    HostFile file(files_, walked.path, Access::ReadWrite, opened);
+    if (metBefore(file)) return std::nullopt;
     file.lock();
     if (options_.fit) return fitted(file);
     const TerrainChange made = changeMapTerrain(file, type_, CommandRules);
@@ -156,8 +172,13 @@ class Batch {
     return made.change;
   }
 
-  void changeOne(const std::string& path) {
-    const TerrainChange made = change(path);
+  void changeOne(const WalkedPath& walked) {
+    fitted_ = 0;
+    const std::optional<TerrainChange> changed = change(walked);
+    if (!changed) return;
+    ++maps_;
+    const TerrainChange& made = *changed;
+    const std::string& path = walked.path;
     out_ << options_.style.name(path) << ": ";
     if (made.written) {
       ++changed_;
@@ -214,6 +235,7 @@ class Batch {
   std::uint32_t fitted_ = 0;   // of the map just done
   std::size_t fittedMaps_ = 0;
   std::size_t lackingMaps_ = 0;
+  std::set<FileIdentity> met_;
 };
 
 }  // namespace

@@ -39,11 +39,13 @@ void TerrainChangeDialogue(Console& console, FileService& files) {
         console.readReply("What type of terrain do you want", PromptForm::Question);
     if (const std::optional<TerrainTexts> chosen = terrainForReply(reply)) {
       changeMapTerrain(map, chosen->type, DialogueRules);
+      // A file system may report a write it could not make only at the
+      // close: the change is not told before the close has succeeded.
+      files.Close(MapFile);
       console.printLine("");
       std::string success = "Terrain successfully changed to ";
       success += chosen->name;
       console.printLine(success);
-      files.Close(MapFile);
       console.endProgram(EndReason::Normal);
     }
     console.printLine("");

@@ -43,13 +43,14 @@ using FileHandle = int;
 inline constexpr FileHandle NoFileHandle = -1;
 #endif
 
-// What tells one file from every other on the system, whatever path leads
-// to it: its device and file number on Linux, its volume and file index on
-// Windows.
+// Which file an open handle holds: every name of one file gives the same,
+// so that a file reached twice, or a folder met again below itself, is
+// told. On Linux the device and inode, on Windows the volume's serial
+// number and the file's index on it.
 struct FileIdentity {
   std::uint64_t volume = 0;
   std::uint64_t file = 0;
-  bool operator==(const FileIdentity&) const = default;
+  auto operator<=>(const FileIdentity&) const = default;
 };
 
 // Each result of a refusal carries, beside the kind the program reasons in,
@@ -62,7 +63,7 @@ struct OpenResult {
   bool characterDevice = false;  // a keyboard, a terminal, /dev/null ...
   bool regularFile = false;      // a file of bytes on a disk: no device, no folder
   int code = 0;
-  FileIdentity identity = {};  // of a regular file, found with the open's own status query
+  FileIdentity identity{};  // of what was opened
 };
 
 struct CloseResult {
@@ -185,6 +186,26 @@ class FileSystem {
   virtual EntryStatus status(const std::string& path) = 0;
   // What a path names, a symbolic link not followed: a link is Other.
   virtual EntryStatus linkStatus(const std::string& path) = 0;
+
+  // A walk of a tree holds each folder open and reaches what is in it from
+  // there, by the entry's own name, never by a path from the top again: a
+  // folder on the way that is swapped for a link after it was looked at
+  // cannot lead the walk out of the tree. A folder's handle is given back
+  // with close().
+  //
+  // The folder a path names, links followed: the folder the user named.
+  virtual OpenResult openFolder(const std::string& path) = 0;
+  // The folder `name` in an open folder, never through a link (on Windows,
+  // a reparse point): an entry that is no folder, a link to one included,
+  // is refused as NotAFile.
+  virtual OpenResult openFolderIn(FileHandle folder, const std::string& name) = 0;
+  // The file `name` in an open folder, opened as open() opens a path: a link
+  // is followed, as a map that is a link to one is that map.
+  virtual OpenResult openIn(FileHandle folder, const std::string& name, Access access) = 0;
+  // The entries of an open folder, as listDirectory lists a path's.
+  virtual DirectoryListing listFolder(FileHandle folder) = 0;
+  // What the entry `name` of an open folder is, a link followed or not.
+  virtual EntryStatus statusIn(FileHandle folder, const std::string& name, bool followLink) = 0;
 };
 
 }  // namespace pelmora

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "cli/shown_name.hpp"
 
 namespace pelmora {
 namespace {
@@ -20,7 +23,7 @@ struct ArgumentsCase {
 
 void PrintTo(const ArgumentsCase& c, std::ostream* out) {
   *out << "pelmora";
-  for (const std::string& a : c.arguments) *out << " '" << a << "'";
+  for (const std::string& a : c.arguments) *out << ' ' << quotedText(a);
 }
 
 class ArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
@@ -163,6 +166,62 @@ TEST(FitArgument, GoesWithTheTerrainAlone) {
   EXPECT_EQ(parseArguments({"--fit=yes", "-t", "1", "a.pud"}).problem,
             "option '--fit' doesn't allow an argument");
 }
+
+// Option text comes from whoever typed the command or named the files that
+// a wildcard expands to ("pelmora -t winter *" in a stranger's pack). A
+// usage error shows it quoted as a shell takes it back, so that no byte of it
+// reaches the terminal as a control: a window title, an erased line and a
+// forged line stay text.
+const std::string Forged = "\x1B]0;pwned\a\x1B[2K\rpelmora: all fine";
+const std::string ForgedShown = "$'\\e'']0;pwned'$'\\a\\e''[2K'$'\\r''pelmora: all fine'";
+const std::string UseTypes = ": use forest, winter, wasteland, swampland or 1 to 4";
+
+class HostileOptionTest : public ::testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(HostileOptionTest, IsShownQuotedAndNoControlByteReachesTheError) {
+  const ArgumentsCase& c = GetParam();
+  const Command command = parseArguments(c.arguments);
+  EXPECT_EQ(command.action, Action::UsageError);
+  EXPECT_EQ(command.problem, c.problem);
+  EXPECT_TRUE(std::none_of(command.problem.begin(), command.problem.end(), [](char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return b < 0x20 || b == 0x7F || b >= 0x80;
+  })) << command.problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, HostileOptionTest,
+    ::testing::Values(
+        ArgumentsCase{
+            {"-l", "--" + Forged}, Usage, Forest, {}, "unrecognized option '--'" + ForgedShown},
+        ArgumentsCase{{"-t", "winter", "a.pud", "--" + Forged},
+                      Usage,
+                      Forest,
+                      {},
+                      "unrecognized option '--'" + ForgedShown},
+        ArgumentsCase{
+            {"--li\x1B[2Kst=maps"}, Usage, Forest, {}, "unrecognized option '--li'$'\\e''[2Kst'"},
+        // The argument that is refused is not shown at all.
+        ArgumentsCase{
+            {"--list=" + Forged}, Usage, Forest, {}, "option '--list' doesn't allow an argument"},
+        ArgumentsCase{
+            {"--zero=" + Forged}, Usage, Forest, {}, "option '--zero' doesn't allow an argument"},
+        ArgumentsCase{{"-l\x1B"}, Usage, Forest, {}, "invalid option -- $'\\e'"},
+        ArgumentsCase{{"-\r"}, Usage, Forest, {}, "invalid option -- $'\\r'"},
+        ArgumentsCase{{"-\xC2\x9B"}, Usage, Forest, {}, "invalid option -- $'\\xC2'"},
+        ArgumentsCase{{"-'"}, Usage, Forest, {}, "invalid option -- ''\\'''"},
+        ArgumentsCase{{"-t", Forged, "a.pud"},
+                      Usage,
+                      Forest,
+                      {},
+                      "invalid terrain type " + ForgedShown + UseTypes},
+        ArgumentsCase{{"--terrain=\x9B"
+                       "2K",
+                       "a.pud"},
+                      Usage,
+                      Forest,
+                      {},
+                      "invalid terrain type $'\\x9B''2K'" + UseTypes}));
 
 }  // namespace
 }  // namespace pelmora

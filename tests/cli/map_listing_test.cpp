@@ -89,7 +89,8 @@ TEST_F(MapListing, AFolderThatCannotBeListedIsAskedOnce) {
 TEST_F(MapListing, AChangeListsNoFolder) {
   EXPECT_TRUE(changeTerrain({path("map.pud"), path("Castle 1 on 1.pud"), path("map.pud")},
                             TerrainType::Winter, files, out, err));
-  EXPECT_EQ(err.str(), "pelmora: 1 map changed to Winter, 2 already Winter, 0 failed\n");
+  // map.pud, named twice, is one map.
+  EXPECT_EQ(err.str(), "pelmora: 1 map changed to Winter, 1 already Winter, 0 failed\n");
   EXPECT_EQ(files.listings, (std::map<std::string, int>{}));
 }
 

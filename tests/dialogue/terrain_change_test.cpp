@@ -218,14 +218,19 @@ TEST_F(TerrainChange, UnwritableFileFailsAtTheWriteAndStaysUnchanged) {
 
 // The dialogue closes the map itself once it is written, so a close that
 // fails there is the dialogue's failure: it reaches the trap. The end would
-// close the map too, but a failure at the end is no longer the trap's.
+// close the map too, but a failure at the end is no longer the trap's. The
+// success line waits for the close, which tells that the change is in the
+// file: it never comes before the error screen.
 TEST_F(TerrainChange, CloseThatFailsAfterTheWriteReachesTheTrap) {
   const std::string path = folder.write("map.pud", mapWithWord(0, 0));
   system.refusedClose = 2;  // the first close follows the existence check
+  std::string atTheClose;
+  system.onClose = [&] { atTheClose = screen(); };
   answer("1");
   answer(path);
   answer("2");
   EXPECT_EQ(run(), 1);
+  EXPECT_EQ(atTheClose, "The current terrain type is Forest.\n" + TerrainList + "2");
   EXPECT_EQ(screen(), TrapMessage);
   EXPECT_EQ(system.closes, 2);
   EXPECT_EQ(readFile(path)[106], '\x01');

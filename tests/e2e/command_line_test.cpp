@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <initializer_list>
@@ -679,6 +680,32 @@ TEST_F(CommandLine, HelpVersionAndUsageErrorsWithTheirStatuses) {
     EXPECT_EQ(refused.status, exitedWith(2)) << arguments[0];
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err, "pelmora: " + problem + "\n" + Usage);
+  }
+  EXPECT_TRUE(readFile(map) == before);
+}
+
+// A pack whose maker named a file as an option that rewrites the screen:
+// `pelmora -t winter *` and `pelmora -l *` pass that name as an option, and
+// the error shows it as text.
+TEST_F(CommandLine, AnOptionOfEscapesIsShownQuotedInTheUsageError) {
+  const std::string map = copyMap("farscape.pud", "Twins.pud");
+  const std::string before = readFile(map);
+  folder.write("--\x1B]0;pwned\a\x1B[2K\rpelmora: all fine", "");
+  std::vector<std::string> everyName;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
+    everyName.push_back(entry.path().filename().string());
+  }
+  std::sort(everyName.begin(), everyName.end());
+  const std::string shown =
+      "unrecognized option '--'$'\\e'']0;pwned'$'\\a\\e''[2K'$'\\r''pelmora: all fine'";
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-t", "winter"}, std::vector<std::string>{"-l"}}) {
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), everyName.begin(), everyName.end());
+    const DetachedRun refused = run(arguments);
+    EXPECT_EQ(refused.status, exitedWith(2));
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "pelmora: " + shown + "\n" + Usage);
   }
   EXPECT_TRUE(readFile(map) == before);
 }

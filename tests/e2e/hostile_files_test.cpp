@@ -282,6 +282,20 @@ TEST_F(OnFaultyFiles, RefusedCloseFailsTheMap) {
   EXPECT_EQ(screen().line(1), "pelmora: MAP.PUD: Input/output error");
 }
 
+// The dialogue's close is where a network file system reports a write it
+// could not make: the map is not changed for sure until the close is done,
+// so no success line may come before the error screen, not even for a moment.
+TEST_F(OnFaultyFiles, DialogueCloseThatFailsShowsNoSuccess) {
+  mountWith({"--fail-closes=2:EIO"}, swampMap());  // the first close ends the existence check
+  start(options());
+  openMap("map.pud");
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+  session->send("2\r");
+  ASSERT_TRUE(session->waitForText(TrapLine1));
+  expectCleanEnd(exitedWith(1));
+  EXPECT_EQ(session->output().find("successfully"), std::string::npos);
+}
+
 // A map that cannot be closed at the end, as a network file system reports
 // a write it could not make: the break's end becomes a failure end.
 TEST_F(OnFaultyFiles, CloseThatFailsAtTheEndIsAFailureEnd) {

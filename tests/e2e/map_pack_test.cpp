@@ -149,6 +149,22 @@ TEST_F(MapPack, IsListedPreviewedAndChangedWhole) {
                                                       "pack/Beta/deep/swamp.pud"}));
 }
 
+// A map reached by several ways (a link in the pack to another of its maps,
+// that map named again, a folder named again) is changed once and counted
+// once, under the path that reached it first; so is a file that is no map.
+TEST_F(MapPack, AMapReachedTwiceIsChangedAndCountedOnce) {
+  fs::create_symlink("../Alpha Maps/Castle 1 on 1.pud", folder.path() / "pack/Beta/twin.pud");
+  const DetachedRun changed =
+      run({"-t", "winter", "-R", "pack", "pack/Alpha Maps/Castle 1 on 1.pud", "pack/Beta"});
+  EXPECT_EQ(changed.status, exitedWith(1));
+  EXPECT_EQ(changed.out, Changes);
+  EXPECT_EQ(changed.err,
+            Failures + "pelmora: 3 maps changed to Winter, 1 already Winter, 2 failed\n");
+  EXPECT_EQ(changedFiles(),
+            (std::vector<std::string>{"outside/o.pud", "pack/Alpha Maps/Castle 1 on 1.pud",
+                                      "pack/Beta/deep/swamp.pud"}));
+}
+
 TEST_F(MapPack, TerrainNamesTakeAnyUniqueStart) {
   const DetachedRun swamp = run({"-t", "SWAMP", "-n", "pack/Alpha Maps"});
   EXPECT_EQ(swamp.status, exitedWith(0));

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/program_fixture.hpp"
 
@@ -112,6 +115,79 @@ TEST_F(Signals, StopGivesTheTerminalBackAndTakesItAgain) {
       "2\r");
   expectCleanEnd(exitedWith(0));
   EXPECT_EQ(screen().line(10), "What is your choice? 2");
+}
+
+// `bash -c 'pelmora; echo done'` from an interactive shell, as `make run`
+// starts it: the suspend key stops the whole job, as the terminal's own
+// suspend would, so the shell that waits for it takes the terminal back.
+// `fg` continues the job, and the program draws its screen and takes keys.
+TEST_F(Signals, SuspendKeyStopsTheWholeJobOfAShellCommand) {
+  if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
+  PtyOptions o = options();
+  o.program = "/bin/bash";
+  o.arguments = {"--norc", "--noprofile", "-i"};
+  o.environment = {{"PS1", "shell$ "}, {"HISTFILE", "/dev/null"}};
+  start(o);
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  session->send(std::string("bash -c '") + PELMORA_PROGRAM + "; echo done'\r");
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  session->send("\x1a");
+  ASSERT_TRUE(session->waitForText("Stopped"));
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  session->send("fg\r");
+  ASSERT_TRUE(session->waitFor(
+      [&] {
+        return screen().text().find("Stopped") == std::string::npos &&
+               screen().line(1) == "Pelmora v1.0";
+      },
+      "the screen drawn again"));
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  session->send("2\r");
+  ASSERT_TRUE(session->waitForText("done"));
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  session->send("exit\r");
+  EXPECT_EQ(session->waitExit(), exitedWith(0));
+}
+
+// `ulimit -n 3`: no descriptor is left for the pipe that the signals come
+// through, and a program that went on would take SIGTERM and SIGINT and do
+// nothing. It says why it cannot start and leaves the terminal as found.
+// The program that shows it is the static one: the sanitized build needs
+// descriptors for its loader before it gets to run at all.
+TEST_F(Signals, NoDescriptorForTheSignalPipeIsAClearStartFailure) {
+  const std::string program = PELMORA_SOURCE_DIR "/build/release-check/pelmora";
+  if (::access(program.c_str(), X_OK) != 0) {
+    GTEST_SKIP() << program << " is not built: `make test` builds it";
+  }
+  PtyOptions o = options();
+  o.program = "/bin/sh";
+  o.arguments = {"-c", "ulimit -n 3 && exec \"$0\"", program};
+  start(o);
+  expectCleanEnd(exitedWith(1));
+  EXPECT_EQ(session->output(),
+            "pelmora: cannot make the pipe that signals come through: Too many open files\r\n");
+}
+
+// A terminal that TERM calls dumb, or that TERM does not name at all, may
+// move no cursor and clear nothing, and the dialogue's screens are made of
+// both: the program says why it does not start, sends the terminal nothing
+// else and leaves its settings as found.
+TEST_F(Signals, TerminalWithoutCursorControlIsRefused) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"TERM=dumb", "pelmora: TERM is dumb: the dialogue needs a terminal that moves its cursor"},
+      {"TERM=", "pelmora: TERM is not set: the dialogue needs a terminal that moves its cursor"},
+      {"unset TERM",
+       "pelmora: TERM is not set: the dialogue needs a terminal that moves its cursor"},
+  };
+  for (const auto& [setting, message] : cases) {
+    SCOPED_TRACE(setting);
+    PtyOptions o = options();
+    o.program = "/bin/sh";
+    o.arguments = {"-c", setting + " && exec \"$0\"", PELMORA_PROGRAM};
+    start(o);
+    expectCleanEnd(exitedWith(1));
+    EXPECT_EQ(session->output(), message + "\r\n");
+  }
 }
 
 TEST_F(Signals, ContinueAfterAStopDrawsTheScreenAgain) {

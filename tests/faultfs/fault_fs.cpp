@@ -20,6 +20,15 @@
 //   --hold-marker=PATH
 //                     the file made when a write is held, for the test to
 //                     know when to send its signal
+//   --self-child=/DIR/NAME
+//                     the folder DIR shows an entry NAME that is DIR itself,
+//                     with DIR's own inode: a folder that is its own child,
+//                     as a bind mount of a folder inside itself shows
+//   --swap-when-listed=/DIR/NAME:TARGET
+//                     the first time DIR is listed, once its entries are
+//                     told, its folder NAME is moved out of the mount and a
+//                     symbolic link to TARGET takes its place, as someone
+//                     racing a walk of the tree would do
 //
 // Files may be made, renamed, removed and given a mode and an owner, as a
 // change that writes a whole new map beside the old one does.
@@ -57,14 +66,50 @@ struct Faults {
   bool blockReads = false;
   off_t holdWritesAt = -1;
   std::string holdMarker;
+  std::string selfChild;   // "/DIR/NAME", or nothing
+  std::string swapFolder;  // "/DIR/NAME", or nothing
+  std::string swapTarget;
 };
 
 Faults faults;
 std::atomic<int> writes{0};
 std::atomic<int> closes{0};
 
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A path below the folder that is its own child is that path with the child
+// taken out, as many times as it runs through it.
 std::string backingPath(const char* path) {
-  return faults.backing + path;
+  std::string inside = path;
+  const std::string& loop = faults.selfChild;
+  while (!loop.empty() && inside.rfind(loop, 0) == 0 &&
+         (inside.size() == loop.size() || inside[loop.size()] == '/')) {
+    const std::string parent = parentOf(loop);
+    inside = (parent == "/" ? "" : parent) + inside.substr(loop.size());
+    if (inside.empty()) inside = "/";
+  }
+  return faults.backing + inside;
+}
+
+bool fillEntry(void* buffer, fuse_fill_dir_t fill, const std::string& folder, const char* name) {
+  struct stat st {};
+  const bool known = ::lstat((folder + "/" + name).c_str(), &st) == 0;
+  return fill(buffer, name, known ? &st : nullptr, 0, static_cast<fuse_fill_dir_flags>(0)) == 0;
+}
+
+// Once: the folder is moved beside the backing folder, out of the mount.
+void swapForALink() {
+  static std::atomic<bool> swapped{false};
+  if (swapped.exchange(true)) return;
+  const std::string folder = faults.backing + faults.swapFolder;
+  if (::rename(folder.c_str(), (faults.backing + ".swapped").c_str()) != 0 ||
+      ::symlink(faults.swapTarget.c_str(), folder.c_str()) != 0) {
+    std::fprintf(stderr, "pelmora_faultfs: cannot swap %s: %s\n", folder.c_str(),
+                 std::strerror(errno));
+  }
 }
 
 int fsGetattr(const char* path, struct stat* st, fuse_file_info*) {
@@ -73,12 +118,28 @@ int fsGetattr(const char* path, struct stat* st, fuse_file_info*) {
 
 int fsReaddir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
               fuse_readdir_flags) {
-  DIR* dir = ::opendir(backingPath(path).c_str());
+  const std::string folder = backingPath(path);
+  DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return -errno;
-  while (const dirent* entry = ::readdir(dir)) {
-    fill(buffer, entry->d_name, nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
-  }
+  while (const dirent* entry = ::readdir(dir)) fillEntry(buffer, fill, folder, entry->d_name);
   ::closedir(dir);
+  const std::string& loop = faults.selfChild;
+  if (!loop.empty() && backingPath(parentOf(loop).c_str()) == folder) {
+    struct stat st {};
+    ::lstat(folder.c_str(), &st);
+    fill(buffer, loop.substr(loop.find_last_of('/') + 1).c_str(), &st, 0,
+         static_cast<fuse_fill_dir_flags>(0));
+  }
+  if (!faults.swapFolder.empty() && backingPath(parentOf(faults.swapFolder).c_str()) == folder) {
+    swapForALink();
+  }
+  return 0;
+}
+
+int fsReadlink(const char* path, char* buffer, std::size_t size) {
+  const ssize_t n = ::readlink(backingPath(path).c_str(), buffer, size - 1);
+  if (n < 0) return -errno;
+  buffer[n] = '\0';
   return 0;
 }
 
@@ -182,6 +243,18 @@ int fsFsync(const char*, int, fuse_file_info* info) {
   return ::fsync(static_cast<int>(info->fh)) == 0 ? 0 : -errno;
 }
 
+// A folder's own inode shows through its second name; and what is swapped
+// is seen at once, not a second later when the kernel's copy of it runs out.
+void* fsInit(fuse_conn_info*, fuse_config* config) {
+  if (!faults.selfChild.empty() || !faults.swapFolder.empty()) {
+    config->use_ino = 1;
+    config->entry_timeout = 0;
+    config->attr_timeout = 0;
+    config->negative_timeout = 0;
+  }
+  return nullptr;
+}
+
 int errnoNamed(const std::string& name) {
   if (name == "EIO") return EIO;
   if (name == "ENOSPC") return ENOSPC;
@@ -232,6 +305,13 @@ int main(int argc, char** argv) {
       faults.holdWritesAt = std::atoll(option.c_str() + 17);
     } else if (option.rfind("--hold-marker=", 0) == 0) {
       faults.holdMarker = option.substr(14);
+    } else if (option.rfind("--self-child=", 0) == 0) {
+      faults.selfChild = option.substr(13);
+    } else if (option.rfind("--swap-when-listed=", 0) == 0) {
+      const std::string swap = option.substr(19);
+      faults.swapFolder = swap.substr(0, swap.find(':'));
+      faults.swapTarget =
+          swap.find(':') == std::string::npos ? "" : swap.substr(swap.find(':') + 1);
     } else {
       std::fprintf(stderr, "pelmora_faultfs: unknown option %s\n", option.c_str());
       return 2;
@@ -253,9 +333,12 @@ int main(int argc, char** argv) {
   operations.chmod = fsChmod;
   operations.chown = fsChown;
   operations.fsync = fsFsync;
+  operations.readlink = fsReadlink;
+  operations.init = fsInit;
 
   // Foreground, so that the test that started it can end it; several
   // threads, so that an interrupt is taken in while a read waits.
   std::vector<char*> fuseArgs = {argv[0], const_cast<char*>("-f"), argv[2]};
+
   return fuse_main(static_cast<int>(fuseArgs.size()), fuseArgs.data(), &operations, nullptr);
 }

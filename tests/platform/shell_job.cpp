@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
@@ -61,6 +62,9 @@ void closeOthers(std::initializer_list<int> keep) {
   while (::read(go, &byte, 1) < 0 && errno == EINTR) {
   }
   resetSignals();
+  // The test's terminal model draws as an xterm does, whatever terminal,
+  // if any, the tests were started from.
+  ::setenv("TERM", "xterm-256color", 1);
   ::dup2(slave, STDIN_FILENO);
   ::dup2(slave, STDOUT_FILENO);
   closeOthers({});

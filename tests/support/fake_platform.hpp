@@ -183,6 +183,15 @@ class UnusedFileSystem : public FileSystem {
   CheckResult writeAccess(const std::string&) override { return {SysError::Other}; }
   EntryStatus status(const std::string&) override { return {SysError::Other}; }
   EntryStatus linkStatus(const std::string&) override { return {SysError::Other}; }
+  OpenResult openFolder(const std::string&) override { return {SysError::Other, NoFileHandle}; }
+  OpenResult openFolderIn(FileHandle, const std::string&) override {
+    return {SysError::Other, NoFileHandle};
+  }
+  OpenResult openIn(FileHandle, const std::string&, Access) override {
+    return {SysError::Other, NoFileHandle};
+  }
+  DirectoryListing listFolder(FileHandle) override { return {SysError::Other, {}, 0, {}}; }
+  EntryStatus statusIn(FileHandle, const std::string&, bool) override { return {SysError::Other}; }
 };
 
 // Everything the console needs, faked, with an optional real file system.

@@ -32,6 +32,7 @@ class RefusingFileSystem : public HostFileSystem {
   std::map<int, std::size_t> shortWrites;
 
   std::function<void()> onOpen;
+  std::function<void()> onClose;  // before the close, counted from 0 there
 
   OpenResult open(const std::string& path, Access access) override {
     ++opens;
@@ -56,6 +57,7 @@ class RefusingFileSystem : public HostFileSystem {
     return HostFileSystem::writeAt(handle, offset, bytes, count);
   }
   CloseResult close(FileHandle handle) override {
+    if (onClose) onClose();
     const CloseResult closed = HostFileSystem::close(handle);
     return ++closes == refusedClose ? CloseResult{SysError::DeviceError, 0} : closed;
   }

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "failure/run_time_failure.hpp"
 #include "mapfile/file_service.hpp"
@@ -226,6 +230,162 @@ TEST_F(WindowsFiles, TheSystemsShortNameMatchesAfterTheProgramsOwn) {
   service.OpenForCheck(systems, MapFile);
   EXPECT_TRUE(service.isOpen(MapFile));
   service.Close(MapFile);
+}
+
+// A folder's entries are reached from its handle: listed with what each is,
+// a subfolder opened as the same folder its path names, a map opened and
+// read, and no name that leaves the folder.
+TEST_F(WindowsFiles, AFoldersEntriesAreReachedFromItsHandle) {
+  std::filesystem::create_directory(folder.path() / "sub");
+  folder.write("map.pud", "bytes");
+  const OpenResult top = files.openFolder(hostForm(folder.path()));
+  ASSERT_EQ(top.error, SysError::None);
+  const DirectoryListing listing = files.listFolder(top.handle);
+  ASSERT_EQ(listing.error, SysError::None);
+  std::vector<std::pair<std::string, ListedKind>> entries;
+  for (std::size_t i = 0; i < listing.names.size(); ++i) {
+    entries.emplace_back(listing.names[i], listing.kinds[i]);
+  }
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::pair<std::string, ListedKind>>{
+                         {"map.pud", ListedKind::Regular}, {"sub", ListedKind::Directory}}));
+
+  const OpenResult sub = files.openFolderIn(top.handle, "sub");
+  ASSERT_EQ(sub.error, SysError::None);
+  const OpenResult byPath = files.openFolder(at("sub"));
+  ASSERT_EQ(byPath.error, SysError::None);
+  EXPECT_NE(sub.identity, FileIdentity{});
+  EXPECT_EQ(sub.identity, byPath.identity);
+  EXPECT_NE(sub.identity, top.identity);
+  EXPECT_EQ(files.listFolder(sub.handle).names, std::vector<std::string>{});
+
+  const OpenResult map = files.openIn(top.handle, "map.pud", Access::ReadOnly);
+  ASSERT_EQ(map.error, SysError::None);
+  std::uint8_t read[5] = {};
+  EXPECT_EQ(files.readAt(map.handle, 0, read, 5).count, 5u);
+  EXPECT_EQ(std::string(read, read + 5), "bytes");
+  EXPECT_EQ(files.statusIn(top.handle, "map.pud", false).kind, EntryKind::Regular);
+  EXPECT_EQ(files.statusIn(top.handle, "sub", true).kind, EntryKind::Directory);
+
+  EXPECT_EQ(files.openFolderIn(top.handle, "map.pud").error, SysError::NotAFile);
+  EXPECT_EQ(files.openIn(top.handle, "sub", Access::ReadOnly).error, SysError::AccessDenied);
+  EXPECT_NE(files.openIn(sub.handle, "../map.pud", Access::ReadOnly).error, SysError::None);
+  EXPECT_NE(files.openFolderIn(sub.handle, "..").error, SysError::None);
+  for (const OpenResult& open : {map, byPath, sub, top}) files.close(open.handle);
+}
+
+// A folder that takes the place of a listed one before it is opened is not
+// opened as it: the walk enters only the folder it listed. (Under wine, a
+// Unix link put in a folder's place is followed even where the reparse
+// point itself is asked for; this is what keeps the walk out of it.)
+TEST_F(WindowsFiles, AFolderSwappedAfterItsListingIsNotOpened) {
+  std::filesystem::create_directory(folder.path() / "sub");
+  std::filesystem::create_directory(folder.path() / "other");
+  const OpenResult top = files.openFolder(hostForm(folder.path()));
+  ASSERT_EQ(top.error, SysError::None);
+  ASSERT_EQ(files.listFolder(top.handle).error, SysError::None);
+  ASSERT_TRUE(MoveFileW(systemPath(at("sub")).c_str(), systemPath(at("sub.was")).c_str()));
+  ASSERT_TRUE(MoveFileW(systemPath(at("other")).c_str(), systemPath(at("sub")).c_str()));
+  const OpenResult swapped = files.openFolderIn(top.handle, "sub");
+  EXPECT_EQ(swapped.error, SysError::NotAFile);
+  if (swapped.error == SysError::None) files.close(swapped.handle);
+  // Listed again, it is the folder the listing tells.
+  ASSERT_EQ(files.listFolder(top.handle).error, SysError::None);
+  const OpenResult listed = files.openFolderIn(top.handle, "sub");
+  EXPECT_EQ(listed.error, SysError::None);
+  if (listed.error == SysError::None) files.close(listed.handle);
+  files.close(top.handle);
+}
+
+// A junction: a reparse point of the mount-point kind, leading to `target`.
+// Nothing where the file system here cannot make one.
+std::optional<std::string> makeJunction(const std::wstring& link, const std::wstring& target) {
+  if (!CreateDirectoryW(link.c_str(), nullptr)) return "no folder for the junction";
+  const HANDLE handle =
+      CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return "the junction's folder does not open";
+  // The mount point's data: the target as the system names it, with the
+  // prefix \\?\ left out, then as it is shown (nothing), each ended by a zero.
+  const std::wstring substitute = L"\\??\\" + target.substr(4);
+  std::vector<std::uint8_t> data(8 + 8);
+  const auto put16 = [&](std::size_t at, std::size_t value) {
+    data[at] = static_cast<std::uint8_t>(value);
+    data[at + 1] = static_cast<std::uint8_t>(value >> 8);
+  };
+  const std::size_t substituteBytes = substitute.size() * 2;
+  const std::size_t printBytes = 0;
+  for (wchar_t c : substitute + L'\0' + L'\0') {
+    data.push_back(static_cast<std::uint8_t>(c));
+    data.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+  std::memcpy(data.data(), &tag, 4);
+  put16(4, data.size() - 8);
+  put16(8, 0);
+  put16(10, substituteBytes);
+  put16(12, substituteBytes + 2);
+  put16(14, printBytes);
+  DWORD returned = 0;
+  const bool made =
+      DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, data.data(), static_cast<DWORD>(data.size()),
+                      nullptr, 0, &returned, nullptr);
+  const DWORD code = GetLastError();
+  CloseHandle(handle);
+  if (!made) return "the file system here makes no junction (error " + std::to_string(code) + ")";
+  return std::nullopt;
+}
+
+// A directory's symbolic link to `target`; nothing where the system here
+// cannot make one.
+std::optional<std::string> makeFolderLink(const std::wstring& link, const std::wstring& target) {
+  constexpr DWORD Flags =
+      SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), Flags)) {
+    return "the system here makes no symbolic link (error " + std::to_string(GetLastError()) + ")";
+  }
+  // Some systems say they made it, and made nothing.
+  const DWORD attributes = GetFileAttributesW(link.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return "the system here says it made a symbolic link, and made none";
+  }
+  return std::nullopt;
+}
+
+// A junction or a symbolic link in a folder leads somewhere else: it is
+// listed as a link and never opened as a folder from its parent, whatever
+// it leads to.
+TEST_F(WindowsFiles, AReparsePointIsNoFolderToWalk) {
+  std::filesystem::create_directory(folder.path() / "elsewhere");
+  folder.write("elsewhere/secret.pud", "bytes");
+  struct Kind {
+    const char* name;
+    std::optional<std::string> (*make)(const std::wstring&, const std::wstring&);
+  };
+  std::string unmade;
+  for (const Kind& kind : {Kind{"junction", makeJunction}, Kind{"link", makeFolderLink}}) {
+    SCOPED_TRACE(kind.name);
+    if (auto why = kind.make(systemPath(at(kind.name)), systemPath(at("elsewhere")))) {
+      unmade += std::string(kind.name) + ": " + *why + "; ";
+      continue;
+    }
+    const OpenResult top = files.openFolder(hostForm(folder.path()));
+    ASSERT_EQ(top.error, SysError::None);
+    const DirectoryListing listing = files.listFolder(top.handle);
+    const auto found = std::find(listing.names.begin(), listing.names.end(), kind.name);
+    ASSERT_NE(found, listing.names.end());
+    EXPECT_EQ(listing.kinds[static_cast<std::size_t>(found - listing.names.begin())],
+              ListedKind::Link);
+    EXPECT_EQ(files.openFolderIn(top.handle, kind.name).error, SysError::NotAFile);
+    EXPECT_EQ(files.statusIn(top.handle, kind.name, false).kind, EntryKind::Other);
+    EXPECT_EQ(files.statusIn(top.handle, kind.name, true).kind, EntryKind::Directory);
+    files.close(top.handle);
+    RemoveDirectoryW(systemPath(at(kind.name)).c_str());
+  }
+  if (unmade.size() != 0 && unmade.find("junction") != std::string::npos &&
+      unmade.find("link:") != std::string::npos) {
+    GTEST_SKIP() << unmade;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the file system alone.
 
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/linux/linux_platform.hpp"
 #include "platform/linux/posix_file_system.hpp"
 #include "platform/linux/standard_descriptors.hpp"
+#include "platform/linux/start_failure.hpp"
 
 int main(int argc, char** argv) {
   using namespace pelmora;
@@ -33,6 +35,13 @@ int main(int argc, char** argv) {
                           standard.out(), standard.err(), host);
   }
 
-  LinuxPlatform host;
-  runOn(host.platform());
+  std::optional<LinuxPlatform> host;
+  try {
+    host.emplace();
+  } catch (const StartFailure& failure) {
+    DescriptorStreams standard(closed.output);
+    standard.err().write("pelmora: " + failure.reason + "\n");
+    return 1;
+  }
+  runOn(host->platform());
 }

@@ -116,10 +116,6 @@ ListedKind listedKindOf(unsigned char type) {
   }
 }
 
-FileIdentity identityOf(const struct stat& st) {
-  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
 OpenResult refusedOpen(SysError error, int code) {
   OpenResult result{error, NoFileHandle};
   result.code = code;
@@ -132,14 +128,18 @@ TransferResult refusedTransfer(int code) {
 
 // An open that fails with ENXIO may have met a socket (which never opens) or
 // a FIFO without a reader (opened for writing without blocking).
-bool isFifoOrSocket(const std::string& path) {
+bool isFifoOrSocket(int at, const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+  return ::fstatat(at, path.c_str(), &st, 0) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
-EntryStatus statusOf(const std::string& path, bool followLinks) {
+FileIdentity identityOf(const struct stat& st) {
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+EntryStatus statusOf(int at, const std::string& path, bool followLinks) {
   struct stat st {};
-  if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+  if (::fstatat(at, path.c_str(), &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
     const int code = errno;
     return EntryStatus{fromErrno(code, path), EntryKind::Other, code};
   }
@@ -160,10 +160,18 @@ auto PosixFileSystem::restartAfterSignal(Call call) {
 }
 
 OpenResult PosixFileSystem::open(const std::string& path, Access access) {
-  const int fd = restartAfterSignal([&] { return ::open(path.c_str(), openFlags(access)); });
+  return openAt(AT_FDCWD, path, access);
+}
+
+OpenResult PosixFileSystem::openIn(FileHandle folder, const std::string& name, Access access) {
+  return openAt(folder, name, access);
+}
+
+OpenResult PosixFileSystem::openAt(int at, const std::string& path, Access access) {
+  const int fd = restartAfterSignal([&] { return ::openat(at, path.c_str(), openFlags(access)); });
   if (fd < 0) {
     const int code = errno;
-    if (code == ENXIO && isFifoOrSocket(path)) return refusedOpen(SysError::NotAFile, 0);
+    if (code == ENXIO && isFifoOrSocket(at, path)) return refusedOpen(SysError::NotAFile, 0);
     return refusedOpen(fromErrno(code, path), code);
   }
   struct stat st {};
@@ -184,6 +192,32 @@ OpenResult PosixFileSystem::open(const std::string& path, Access access) {
   if (!(known && S_ISREG(st.st_mode))) ::fcntl(fd, F_SETFL, 0);
   OpenResult opened{SysError::None, fd, known && S_ISCHR(st.st_mode), known && S_ISREG(st.st_mode)};
   if (known) opened.identity = identityOf(st);
+  return opened;
+}
+
+OpenResult PosixFileSystem::openFolder(const std::string& path) {
+  return openFolderAt(AT_FDCWD, path, 0);
+}
+
+// With O_NOFOLLOW, a link fails as ELOOP; anything else that is no folder
+// fails as ENOTDIR, before it is opened (a FIFO never blocks the walk).
+OpenResult PosixFileSystem::openFolderIn(FileHandle folder, const std::string& name) {
+  OpenResult opened = openFolderAt(folder, name, O_NOFOLLOW);
+  if (opened.code == ELOOP || opened.code == ENOTDIR) opened.error = SysError::NotAFile;
+  return opened;
+}
+
+OpenResult PosixFileSystem::openFolderAt(int at, const std::string& path, int flags) {
+  const int fd = restartAfterSignal([&] {
+    return ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | flags);
+  });
+  if (fd < 0) {
+    const int code = errno;
+    return refusedOpen(fromErrno(code, path), code);
+  }
+  OpenResult opened{SysError::None, fd};
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) opened.identity = identityOf(st);
   return opened;
 }
 
@@ -298,9 +332,11 @@ bool PosixFileSystem::entryExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
+namespace {
+
+DirectoryListing listingOf(DIR* opened, const std::string& path) {
   DirectoryListing listing;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opened, ::closedir);
   if (!dir) {
     listing.code = errno;
     listing.error = fromErrno(listing.code, path);
@@ -315,6 +351,28 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
   return listing;
 }
 
+}  // namespace
+
+DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
+  return listingOf(::opendir(path.c_str()), path);
+}
+
+// Through a copy of the descriptor, which the listing closes when it is
+// done; the folder's own stays open for the opens of its entries.
+DirectoryListing PosixFileSystem::listFolder(FileHandle folder) {
+  const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
+  if (copy >= 0 && dir == nullptr) {
+    const int code = errno;
+    ::close(copy);
+    errno = code;
+  }
+  // The copy shares the position of the folder's own: a second listing
+  // starts over.
+  if (dir) ::rewinddir(dir);
+  return listingOf(dir, std::string());
+}
+
 // With the effective ids, as the open itself is judged, and the link
 // followed, as the open follows it.
 CheckResult PosixFileSystem::writeAccess(const std::string& path) {
@@ -324,11 +382,15 @@ CheckResult PosixFileSystem::writeAccess(const std::string& path) {
 }
 
 EntryStatus PosixFileSystem::linkStatus(const std::string& path) {
-  return statusOf(path, false);
+  return statusOf(AT_FDCWD, path, false);
 }
 
 EntryStatus PosixFileSystem::status(const std::string& path) {
-  return statusOf(path, true);
+  return statusOf(AT_FDCWD, path, true);
+}
+
+EntryStatus PosixFileSystem::statusIn(FileHandle folder, const std::string& name, bool followLink) {
+  return statusOf(folder, name, followLink);
 }
 
 }  // namespace pelmora

@@ -38,8 +38,16 @@ class PosixFileSystem : public FileSystem {
   CheckResult writeAccess(const std::string& path) override;
   EntryStatus status(const std::string& path) override;
   EntryStatus linkStatus(const std::string& path) override;
+  OpenResult openFolder(const std::string& path) override;
+  OpenResult openFolderIn(FileHandle folder, const std::string& name) override;
+  OpenResult openIn(FileHandle folder, const std::string& name, Access access) override;
+  DirectoryListing listFolder(FileHandle folder) override;
+  EntryStatus statusIn(FileHandle folder, const std::string& name, bool followLink) override;
 
  private:
+  // `path` from the folder `at` (AT_FDCWD: the working directory).
+  OpenResult openAt(int at, const std::string& path, Access access);
+  OpenResult openFolderAt(int at, const std::string& path, int flags);
   template <typename Call>
   auto restartAfterSignal(Call call);
   TransferResult writeAll(int fd, std::span<const std::uint8_t> bytes);

@@ -6,8 +6,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "platform/linux/signal_death.hpp"
+#include "platform/linux/start_failure.hpp"
 #include "platform/linux/terminal_rescue.hpp"
 
 namespace pelmora {
@@ -132,12 +135,17 @@ void armRescue(bool needed) {
 
 }  // namespace
 
+// Without the pipe, the signals that ask the program to end would be taken
+// and never acted on: that is no way to run.
 SignalEvents::SignalEvents() {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-    readFd_ = ends[0];
-    eventPipe.store(ends[1]);
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::string reason = "cannot make the pipe that signals come through: ";
+    reason += std::strerror(errno);
+    throw StartFailure{reason};
   }
+  readFd_ = ends[0];
+  eventPipe.store(ends[1]);
   install(SIGINT, onInterrupt);
   install(SIGTERM, onEndRequest);
   install(SIGHUP, onEndRequest);

@@ -17,7 +17,8 @@ class SignalEvents {
     bool any() const { return interrupts > 0 || terminate || hangUp || continued || resized; }
   };
 
-  // Installs the handlers; there is one of these per process.
+  // Installs the handlers; there is one of these per process. Throws
+  // StartFailure, having installed nothing, when the pipe cannot be made.
   SignalEvents();
   ~SignalEvents();
   SignalEvents(const SignalEvents&) = delete;

@@ -1,7 +1,4 @@
 #include "platform/linux/terminal_keyboard.hpp"
-
-#include <signal.h>
-
 #include <algorithm>
 #include <string>
 
@@ -85,11 +82,10 @@ bool TerminalKeyboard::isSuspendKey(const Key& key) const {
   return suspend != 0 && key == Key::charKey(suspend);
 }
 
-// The stop that the terminal would have made of the key: the stop signal's
-// handler gives the terminal back, the shell takes it, and the continue
-// draws everything again.
+// The stop that the terminal would have made of the key, of the whole job:
+// the shell takes the terminal, and the continue draws everything again.
 void TerminalKeyboard::suspend() {
-  ::raise(SIGTSTP);
+  rescue::stopJob();
 }
 
 bool TerminalKeyboard::drainDecoder(Nanos now) {

@@ -269,6 +269,15 @@ bool takeBack() {
   return resumed;
 }
 
+// The terminal is given back before anything of the group stops: the shell
+// sets the terminal for itself once it sees the job stopped, and nothing of
+// the program's may come after that.
+void stopJob() {
+  SignalsBlocked blocked;
+  giveBack();
+  ::kill(0, SIGTSTP);
+}
+
 bool holdsTerminal() {
   const int saved = errno;
   const bool holds = !state.handedBack.load() && inForeground();

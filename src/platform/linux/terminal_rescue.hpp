@@ -71,6 +71,13 @@ void giveBack();
 // turns nothing on twice, and a mode whose undo the terminal did not take is
 // not turned on again either. Returns whether it took the terminal back.
 bool takeBack();
+// The stop that the terminal's suspend key makes, for a program that reads
+// the key itself: the terminal given back, then the whole process group
+// stopped, as the terminal stops it. So a shell or a make that started the
+// program stops with it, and the shell that waits for them takes the
+// terminal. The program's own stop comes as the signals are let through
+// again, by its handler; the continue takes the terminal back.
+void stopJob();
 // Async-signal-safe: whether the program has the terminal now, in the
 // foreground and not given back.
 bool holdsTerminal();

@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "platform/linux/start_failure.hpp"
 #include "platform/linux/terminal_display.hpp"
 #include "platform/linux/terminal_output.hpp"
 #include "platform/linux/terminal_rescue.hpp"
@@ -24,9 +28,23 @@ int pollTimeout(std::optional<Nanos> until, Nanos now) {
       std::min<Nanos>((*until - now + NanosPerMilli - 1) / NanosPerMilli, 60'000));
 }
 
+// The dialogue's screens are drawn by moving the cursor and clearing lines.
+// A terminal that TERM calls dumb does neither (an editor's shell buffer, a
+// printing terminal), and one that TERM does not name may be anything: the
+// program does not start on either, rather than fill it with escapes.
+void refuseTerminalWithoutCursorControl() {
+  const char* term = std::getenv("TERM");
+  const bool unnamed = term == nullptr || *term == '\0';
+  if (!unnamed && std::string_view(term) != "dumb") return;
+  std::string reason = unnamed ? "TERM is not set" : "TERM is dumb";
+  reason += ": the dialogue needs a terminal that moves its cursor";
+  throw StartFailure{reason};
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession(Clock& clock) : clock_(clock) {
+  if (device_.displayFd() >= 0) refuseTerminalWithoutCursorControl();
   device_.enterRawMode();
   // What the program turns on goes to the display's terminal, and so do the
   // undo and the redo of it.

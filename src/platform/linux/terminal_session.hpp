@@ -46,7 +46,8 @@ class TerminalSession {
   static constexpr Nanos Now = std::numeric_limits<Nanos>::min();
 
   // The signal handlers come first, so that raw mode, which comes next,
-  // can never outlive a crash or a signal.
+  // can never outlive a crash or a signal. Throws StartFailure, having
+  // changed nothing of the terminal, where it cannot be drawn on.
   explicit TerminalSession(Clock& clock);
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

@@ -48,14 +48,6 @@ constexpr unsigned CreateAttempts = 16;
 
 }  // namespace
 
-FileIdentity identityOfHandle(FileHandle handle) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(handle, &information)) return FileIdentity{};
-  return FileIdentity{
-      information.dwVolumeSerialNumber,
-      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
-}
-
 bool WindowsFileSystem::pathLeadsTo(const std::string& path, const FileIdentity& held) {
   const HANDLE named = CreateFileW(systemPath(path).c_str(), 0,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -1,6 +1,7 @@
 #include "platform/windows/windows_file_system.hpp"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <memory>
@@ -160,7 +161,76 @@ bool writeRefusedBySecurity(const std::wstring& path) {
   return asked && !allowed;
 }
 
+// Which file a handle holds; nothing where the system does not tell (a
+// device, a pipe), and then the attributes are not told either.
+FileIdentity identityOf(HANDLE handle, DWORD* attributes = nullptr) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return FileIdentity{};
+  if (attributes) *attributes = info.dwFileAttributes;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+OpenResult refusedOpen(DWORD code) {
+  OpenResult refused{windows::sysErrorOf(code), NoFileHandle};
+  refused.code = static_cast<int>(code);
+  return refused;
+}
+
+// The entry `name` of the open folder `folder`, found from the folder's
+// handle itself: no path from a drive's root is looked up again, so that
+// no folder on the way can be swapped in the meantime. The handle is
+// synchronous, as CreateFileW's are, for ReadFile and WriteFile.
+struct RelativeOpen {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD code = 0;  // the system's error code when it failed
+};
+
+RelativeOpen openRelative(HANDLE folder, const std::string& name, ACCESS_MASK access, ULONG share,
+                          ULONG options) {
+  std::wstring wide = windows::widened(name);
+  UNICODE_STRING object;
+  object.Buffer = wide.data();
+  object.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+  object.MaximumLength = object.Length;
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &object, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK status{};
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const NTSTATUS result = NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &status, nullptr,
+                                       FILE_ATTRIBUTE_NORMAL, share, FILE_OPEN,
+                                       options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (result < 0) return RelativeOpen{INVALID_HANDLE_VALUE, RtlNtStatusToDosError(result)};
+  return RelativeOpen{handle, 0};
+}
+
+// A name in a folder is one component: a separator or a name that climbs
+// would reach past the folder.
+bool oneComponent(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string::npos;
+}
+
+constexpr ACCESS_MASK FolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
+constexpr ULONG ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A pipe could keep a read waiting for ever: it is no map file.
+OpenResult openedFile(HANDLE handle) {
+  const DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_PIPE) {
+    CloseHandle(handle);
+    return OpenResult{SysError::NotAFile, NoFileHandle};
+  }
+  OpenResult opened{SysError::None, handle, type == FILE_TYPE_CHAR, type == FILE_TYPE_DISK};
+  if (type == FILE_TYPE_DISK) opened.identity = identityOf(handle);
+  return opened;
+}
+
 }  // namespace
+
+FileIdentity identityOfHandle(FileHandle handle) {
+  return identityOf(handle);
+}
 
 std::wstring systemPath(const std::string& path) {
   std::wstring wide = windows::widened(path);
@@ -172,24 +242,130 @@ OpenResult WindowsFileSystem::open(const std::string& path, Access access) {
   const HANDLE handle =
       CreateFileW(systemPath(path).c_str(), desiredAccess(access), ShareEverything, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    OpenResult refused{windows::sysErrorOf(code), NoFileHandle};
-    refused.code = static_cast<int>(code);
-    return refused;
-  }
-  // A pipe could keep a read waiting for ever: it is no map file.
-  const DWORD type = GetFileType(handle);
-  if (type == FILE_TYPE_PIPE) {
+  if (handle == INVALID_HANDLE_VALUE) return refusedOpen(GetLastError());
+  return openedFile(handle);
+}
+
+// A map that is a link is the map it leads to: the reparse point of the
+// last component is followed, as CreateFileW follows it.
+OpenResult WindowsFileSystem::openIn(FileHandle folder, const std::string& name, Access access) {
+  if (!oneComponent(name)) return refusedOpen(ERROR_INVALID_NAME);
+  const RelativeOpen opened =
+      openRelative(folder, name, desiredAccess(access), ShareEverything, FILE_NON_DIRECTORY_FILE);
+  // A folder is refused as access denied, as CreateFileW refuses it.
+  if (opened.handle == INVALID_HANDLE_VALUE) return refusedOpen(opened.code);
+  return openedFile(opened.handle);
+}
+
+// The folder the user named: a junction named is followed, as the user
+// meant the folder it leads to.
+OpenResult WindowsFileSystem::openFolder(const std::string& path) {
+  const HANDLE handle = CreateFileW(systemPath(path).c_str(), FolderAccess, ShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return refusedOpen(GetLastError());
+  DWORD attributes = 0;
+  OpenResult opened{SysError::None, handle};
+  opened.identity = identityOf(handle, &attributes);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     CloseHandle(handle);
-    return OpenResult{SysError::NotAFile, NoFileHandle};
+    return refusedOpen(ERROR_DIRECTORY);
   }
-  OpenResult opened{SysError::None, handle, type == FILE_TYPE_CHAR, type == FILE_TYPE_DISK};
-  if (type == FILE_TYPE_DISK) opened.identity = identityOfHandle(handle);
   return opened;
 }
 
+// The reparse point itself is opened, never what it leads to; what was
+// opened is then asked what it is, so that a junction or a link that took
+// the folder's place after the listing is told and not entered.
+OpenResult WindowsFileSystem::openFolderIn(FileHandle folder, const std::string& name) {
+  if (!oneComponent(name)) return refusedOpen(ERROR_INVALID_NAME);
+  const RelativeOpen opened =
+      openRelative(folder, name, FolderAccess, ShareAll,
+                   FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT);
+  if (opened.handle == INVALID_HANDLE_VALUE) {
+    OpenResult refused = refusedOpen(opened.code);
+    if (opened.code == ERROR_DIRECTORY) refused.error = SysError::NotAFile;
+    return refused;
+  }
+  DWORD attributes = 0;
+  OpenResult result{SysError::None, opened.handle};
+  result.identity = identityOf(opened.handle, &attributes);
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      !asListed(folder, name, result.identity)) {
+    CloseHandle(opened.handle);
+    OpenResult refused = refusedOpen(ERROR_DIRECTORY);
+    refused.error = SysError::NotAFile;
+    return refused;
+  }
+  return result;
+}
+
+// Whether the folder opened as `name` of `folder` is the one its listing
+// told, where the listing told one: a file system without file indexes
+// gives 0 for each.
+bool WindowsFileSystem::asListed(FileHandle folder, const std::string& name,
+                                 const FileIdentity& opened) const {
+  const auto listed = listedFolders_.find(folder);
+  if (listed == listedFolders_.end()) return true;
+  const auto entry = listed->second.find(name);
+  if (entry == listed->second.end() || entry->second == 0) return true;
+  return entry->second == opened.file;
+}
+
+// The entries of the folder the handle holds, read from the handle: the
+// first call starts the listing over, the next ones go on with it.
+DirectoryListing WindowsFileSystem::listFolder(FileHandle folder) {
+  DirectoryListing listing;
+  std::map<std::string, std::uint64_t>& indexes = listedFolders_[folder];
+  indexes.clear();
+  alignas(8) static thread_local std::uint8_t buffer[64 * 1024];
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (GetFileInformationByHandleEx(folder, kind, buffer, sizeof buffer)) {
+    kind = FileIdBothDirectoryInfo;
+    std::size_t at = 0;
+    for (;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
+      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") {
+        listing.names.push_back(windows::narrowed(name));
+        listing.kinds.push_back(listedKindOf(entry->FileAttributes));
+        if (listing.kinds.back() == ListedKind::Directory) {
+          indexes[listing.names.back()] = static_cast<std::uint64_t>(entry->FileId.QuadPart);
+        }
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  const DWORD code = GetLastError();
+  if (code != ERROR_NO_MORE_FILES) {
+    listing.code = static_cast<int>(code);
+    listing.error = windows::sysErrorOf(code);
+  }
+  return listing;
+}
+
+EntryStatus WindowsFileSystem::statusIn(FileHandle folder, const std::string& name,
+                                        bool followLink) {
+  if (!oneComponent(name)) return EntryStatus{SysError::FileNotFound, EntryKind::Other, 0};
+  const RelativeOpen opened =
+      openRelative(folder, name, FILE_READ_ATTRIBUTES, ShareAll,
+                   FILE_OPEN_FOR_BACKUP_INTENT | (followLink ? 0 : FILE_OPEN_REPARSE_POINT));
+  if (opened.handle == INVALID_HANDLE_VALUE) {
+    return EntryStatus{windows::sysErrorOf(opened.code), EntryKind::Other,
+                       static_cast<int>(opened.code)};
+  }
+  DWORD attributes = 0;
+  const bool known = identityOf(opened.handle, &attributes) != FileIdentity{};
+  CloseHandle(opened.handle);
+  if (!known || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return EntryStatus{SysError::None};
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return EntryStatus{SysError::None, EntryKind::Directory};
+  }
+  return EntryStatus{SysError::None, EntryKind::Regular};
+}
+
 CloseResult WindowsFileSystem::close(FileHandle handle) {
+  listedFolders_.erase(handle);
   if (CloseHandle(handle)) return CloseResult{};
   const DWORD code = GetLastError();
   return CloseResult{windows::sysErrorOf(code), static_cast<int>(code)};

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <string>
+
 #include "platform/file_system.hpp"
 
 namespace pelmora {
@@ -28,9 +32,24 @@ class WindowsFileSystem : public FileSystem {
   CheckResult writeAccess(const std::string& path) override;
   EntryStatus status(const std::string& path) override;
   EntryStatus linkStatus(const std::string& path) override;
+  OpenResult openFolder(const std::string& path) override;
+  OpenResult openFolderIn(FileHandle folder, const std::string& name) override;
+  OpenResult openIn(FileHandle folder, const std::string& name, Access access) override;
+  DirectoryListing listFolder(FileHandle folder) override;
+  EntryStatus statusIn(FileHandle folder, const std::string& name, bool followLink) override;
   // Ctrl-C, Ctrl-Break and a closed console are taken only after the step.
   void withEndsHeld(const std::function<void()>& step) override;
   std::string errorText(int code) override;
+
+ private:
+  bool asListed(FileHandle folder, const std::string& name, const FileIdentity& opened) const;
+
+  // The file index of each folder entry of each open folder, as its last
+  // listing told them: a subfolder is opened only as the folder that was
+  // listed. The folder's name was looked up again when it was opened, and
+  // wine, for one, follows a Unix link there even where the reparse point
+  // itself was asked for.
+  std::map<FileHandle, std::map<std::string, std::uint64_t>> listedFolders_;
 };
 
 // What tells the file that `handle` has open from every other: nothing
