@@ -57,6 +57,12 @@ void HostFile::replaceWhole(std::span<const std::uint8_t> bytes) {
     throw PathFailure(FolderNotWritable + (": " + reasonFor(files_, put.error, put.code)));
   }
   if (put.error != SysError::None) throw refusal(files_, put.error, put.code);
+  // The new map is another file: a walk that meets it again by another
+  // name (a link to it) must know it as the one just changed.
+  const OpenResult now = files_.open(path_, Access::ReadOnly);
+  if (now.error != SysError::None) return;
+  replacedBy_ = now.identity;
+  files_.close(now.handle);
 }
 
 void HostFile::checkNotHeld() {

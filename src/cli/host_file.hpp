@@ -30,6 +30,9 @@ class HostFile : public MapAccess {
   // Puts a map of `bytes` in the place of this one, all or nothing, the
   // hold kept until the new map has the name.
   void replaceWhole(std::span<const std::uint8_t> bytes);
+  // Which file the path names once replaceWhole has put the new map there;
+  // nothing before, or where the system does not tell.
+  const FileIdentity& replacedBy() const { return replacedBy_; }
   // Refused as lock() would be, without holding the file.
   void checkNotHeld();
   bool isRegularFile() override { return regularFile_; }
@@ -55,6 +58,7 @@ class HostFile : public MapAccess {
   Access access_;
   FileHandle handle_ = NoFileHandle;
   FileIdentity identity_;
+  FileIdentity replacedBy_;
   bool regularFile_ = false;
   bool open_ = false;
 };

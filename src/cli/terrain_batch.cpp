@@ -166,6 +166,7 @@ class Batch {
   // one (and `file` is then open for writing and held).
   TerrainChange fitted(HostFile& file) {
     const FittedChange made = fitMapTerrain(file, type_, CommandRules, options_.dryRun);
+    if (file.replacedBy() != FileIdentity{}) met_.insert(file.replacedBy());
     file.close();
     fitted_ = made.fitted;
     lacking_ = made.lacking;

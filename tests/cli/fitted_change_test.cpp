@@ -7,6 +7,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "cli/terrain_batch.hpp"
@@ -240,6 +241,24 @@ TEST_F(FittedChange, TheSummaryCountsTheMapsFitted) {
                                     : "pelmora: 2 maps changed to Swampland, 0 already "
                                       "Swampland, 0 failed, 1 map fitted\n");
   }
+}
+
+// A map reached twice in one walk, by a link and by its own name, is fitted
+// and counted once, although the fitting made it a new file.
+TEST_F(FittedChange, AMapReachedByALinkTooIsFittedOnce) {
+  std::filesystem::create_directories(folder.path() / "a");
+  const std::string map =
+      folder.write("a/map.pud", tileMap(0, 2, 2, {0x003a, 0x0010, 0x0010, 0x0010}));
+  ASSERT_EQ(::symlink("a/map.pud", folder.file("link.pud").c_str()), 0);
+  StringOutput lines;
+  StringOutput summary;
+  ChangeOptions options;
+  options.fit = true;
+  options.recursive = true;
+  EXPECT_TRUE(changeTerrain({folder.path().string()}, TerrainType::Swampland, files, lines, summary,
+                            options));
+  EXPECT_EQ(lines.str(), folder.file("link.pud") + ": Forest -> Swampland, 1 cell fitted\n");
+  EXPECT_EQ(summary.str(), "");
 }
 
 }  // namespace
