@@ -25,6 +25,7 @@ import many_paths  # noqa: E402
 import map_pack  # noqa: E402
 import map_syscalls  # noqa: E402
 import output_economy  # noqa: E402
+import tile_pack  # noqa: E402
 import typed_ahead_editing  # noqa: E402
 import whole_job  # noqa: E402
 from results import Figure, render_markdown, render_text  # noqa: E402
@@ -53,7 +54,8 @@ def _build_helpers(out):
     built static from bench/."""
     built = {}
     for name, source in (("limit", "limit.c"), ("peak", "peak_memory.c"), ("race", "race.c"),
-                         ("raw_echo", "raw_echo.c"), ("pack_limit", "pack_limit.c")):
+                         ("raw_echo", "raw_echo.c"), ("pack_limit", "pack_limit.c"),
+                         ("fit_limit", "fit_limit.c")):
         target = os.path.join(out, name)
         subprocess.run(["cc", "-O2", "-static", "-o", target, os.path.join(HERE, source)],
                        check=True)
@@ -152,6 +154,14 @@ def run(args, work):
             figures.append(measure())
         except Exception as error:
             figures.append(_failed(key, error))
+    if _wanted(args, "tiles long fit"):
+        print("bench: the tile commands over a whole map pack ...", file=sys.stderr, flush=True)
+        try:
+            figures += tile_pack.figures(tools["program"],
+                                         _installed(tools["fit_limit"], installed),
+                                         args.maps, os.path.join(work, "tiles"))
+        except Exception as error:
+            figures.append(_failed("The tile commands over a whole map pack", error))
     return figures
 
 

@@ -109,10 +109,14 @@ def _problems(calls, tally, writes, screens, expected):
     if writes != expected:
         found.append(f"positioned writes {writes} "
                      f"(offset, bytes), not {expected}")
-    if tally["status"] > tally["open"]:
-        found.append(f"{tally['status']} status queries (fstat) for {tally['open']} opens: "
-                     "one per open asks whether the file is a character device, "
-                     f"{tally['status'] - tally['open']} more than that"
+    # One more, of the path, once the map is held: a change that replaced
+    # the map whole meanwhile would have left the held file with no name.
+    allowed = tally["open"] + tally["hold"]
+    if tally["status"] > allowed:
+        found.append(f"{tally['status']} status queries (fstat) for {tally['open']} opens and "
+                     f"{tally['hold']} hold: one per open asks whether the file is a character "
+                     "device, one after the hold whether the path still names the file held, "
+                     f"{tally['status'] - allowed} more than that"
                      + (f"; {_repeated_status(calls)} of them repeat the query just before "
                         "on the same descriptor" if _repeated_status(calls) else ""))
     # Each open is made without waiting (a FIFO must not hang it); only
@@ -147,14 +151,15 @@ def figure(program, maps_dir, folder):
     fig = Figure("System calls on the map file during a change",
                  "exactly the opens (each with the one status query that tells a character "
                  "device; no file-mode call, a regular file never waits), the one hold "
-                 "on the map, one positioned read per terrain screen and one more for the "
+                 "on the map and the one status query of its path that finds the file held "
+                 "still the one it names, one positioned read per terrain screen and one more for the "
                  "change, the one positioned write (one byte, or both words and what lies "
                  "between them on a swamp-capable map) and the closes; nothing more",
                  not problems)
     needed = 2 + 2 + 1 + 2  # the ordinary case: opens, reads, write, closes
     fig.ratio("calls on the ordinary map / the calls the change needs", totals[0] / needed,
               f"{totals[0]} / {needed} (2 opens, 2 reads, 1 write, 2 closes)")
-    guarded = needed + 2 + 1  # a device question per open, one hold
+    guarded = needed + 2 + 1 + 1  # a device question per open, one hold, its path's check
     fig.ratio("calls on the ordinary map / the same with the questions and the hold",
               totals[0] / guarded, f"{totals[0]} / {guarded}")
     fig.table(["case", "opens", "fstat", "fcntl", "flock", "preads / screens + 1", "pwrites",

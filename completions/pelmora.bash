@@ -35,7 +35,7 @@ _pelmora() {
   # The short options too: offered beside the long ones, "-" completes to
   # a choice among them all rather than to "--".
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-l -t -R -n -z -h -V --list --long --terrain= --check --recursive --dry-run --zero --help --version --' -- "$cur"))
+    COMPREPLY=($(compgen -W '-l -t -R -n -z -h -V --list --long --terrain= --fit --check --recursive --dry-run --zero --help --version --' -- "$cur"))
     if [[ ${COMPREPLY[0]-} == *= ]]; then compopt -o nospace 2>/dev/null; fi
     return
   fi

@@ -91,6 +91,7 @@ class Reader {
     if (name == "recursive") return &command_.recursive;
     if (name == "dry-run") return &command_.dryRun;
     if (name == "long") return &command_.details;
+    if (name == "fit") return &command_.fit;
     return nullptr;
   }
 
@@ -162,6 +163,7 @@ class Reader {
     if (checking_ && terrain_) return usage("--terrain and --check cannot be used together");
     if (command_.dryRun && !terrain_) return usage("--dry-run goes with --terrain");
     if (command_.details && !listing_) return usage("--long goes with --list");
+    if (command_.fit && !terrain_) return usage("--fit goes with --terrain");
     if (listing_) {
       command_.action = Action::List;
       return;

@@ -17,6 +17,7 @@ struct Command {
   bool zero = false;                          // records end in NUL, names as they are
   bool recursive = false;                     // folders within folders too
   bool dryRun = false;                        // --terrain tells, writes nothing
+  bool fit = false;                           // --terrain fits the cells too
   bool details = false;                       // --list shows size, players, description
   std::string problem;                        // for Action::UsageError
 };

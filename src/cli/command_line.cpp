@@ -20,7 +20,7 @@ constexpr std::string_view Version = "pelmora 1.0\n";
 constexpr std::string_view Usage =
     "Usage: pelmora\n"
     "       pelmora --list [-R] [--long] [--zero] [PATH...]\n"
-    "       pelmora --terrain=TYPE [-R] [--dry-run] [--zero] PATH...\n"
+    "       pelmora --terrain=TYPE [-R] [--fit] [--dry-run] [--zero] PATH...\n"
     "       pelmora --check [-R] [--zero] PATH...\n"
     "       pelmora --help | --version\n";
 
@@ -47,6 +47,9 @@ constexpr std::string_view Help =
     "                        for a tile that no terrain has) and description\n"
     "                        too, before its path (? where the map does not\n"
     "                        tell)\n"
+    "      --fit             with --terrain: give each cell whose tile TYPE\n"
+    "                        lacks a tile of the same kind that TYPE has, so\n"
+    "                        that the map is whole in its new terrain\n"
     "  -n, --dry-run         tell what --terrain would change; write nothing\n"
     "  -z, --zero            end each line of output with NUL, not newline,\n"
     "                        and show names as they are\n"
@@ -112,7 +115,7 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
     }
     case Action::ChangeTerrain: {
       const auto paths = pathsToDo(command, files, err, style, host, allMatched);
-      const ChangeOptions options{style, command.recursive, command.dryRun};
+      const ChangeOptions options{style, command.recursive, command.dryRun, command.fit};
       return paths && changeTerrain(*paths, command.terrain, files, out, err, options) && allMatched
                  ? AllDone
                  : SomeFailed;

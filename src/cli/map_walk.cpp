@@ -62,7 +62,7 @@ OpenResult openedWalked(FileSystem& files, const WalkedPath& walked, Access acce
 }
 
 HostFile openWalked(FileSystem& files, const WalkedPath& walked, Access access) {
-  return HostFile(files, openedWalked(files, walked, access));
+  return HostFile(files, walked.path, access, openedWalked(files, walked, access));
 }
 
 MapWalk::MapWalk(FileSystem& files, TextOutput& err, bool recursive, const RecordStyle& style,

@@ -35,6 +35,14 @@ inline constexpr const char* TerrainWordUnknown = "terrain word unknown";
 // holds at the moment.
 inline constexpr const char* HeldByAnotherProgram = "held by another program";
 
+// A map whose change is made by writing a new map beside it, in a folder
+// that may not be written: the map itself may be writable, so the reason
+// names the folder.
+inline constexpr const char* FolderNotWritable = "its folder may not be written";
+
+// A file too large to be read whole for a fitting: no map anybody plays.
+inline constexpr const char* TooLargeToFit = "too large to fit";
+
 // "pelmora: PATH: reason", one line on the error stream.
 void reportFailure(TextOutput& err, std::string_view path, const PathFailure& failure);
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 
+#include "cli/fitted_change.hpp"
 #include "cli/host_file.hpp"
 #include "cli/map_walk.hpp"
 #include "cli/path_failure.hpp"
@@ -120,6 +121,7 @@ class Batch {
         return unwritableChange(file, refusal(files_, write.error, write.code));
       }
       file.checkNotHeld();
+      if (options_.fit) return fitted(file);
       Preview preview(file);
       const TerrainChange found = changeMapTerrain(preview, type_, CommandRules);
       lacking_ = cellsLacking(file, type_);
@@ -131,13 +133,14 @@ class Batch {
       const PathFailure cannotWrite = refusal(files_, opened.error, opened.code);
       const OpenResult readable = openedWalked(files_, walked, Access::ReadOnly);
       if (readable.error != SysError::None) throw cannotWrite;
-      HostFile file(files_, readable);
+      HostFile file(files_, walked.path, Access::ReadOnly, readable);
       if (metBefore(file)) return std::nullopt;
       return unwritableChange(file, cannotWrite);
     }
-    HostFile file(files_, opened);
+    HostFile file(files_, walked.path, Access::ReadWrite, opened);
     if (metBefore(file)) return std::nullopt;
     file.lock();
+    if (options_.fit) return fitted(file);
     const TerrainChange made = changeMapTerrain(file, type_, CommandRules);
     lacking_ = cellsLacking(file, type_);
     file.close();
@@ -149,13 +152,29 @@ class Batch {
   TerrainChange unwritableChange(HostFile& file, const PathFailure& cannotWrite) {
     Unwritable map(file, cannotWrite);
     const TerrainChange found = changeMapTerrain(map, type_, CommandRules);
+    // With --fit, a map whose cells need fitting needs a write too.
+    if (options_.fit && fitMapTerrain(file, type_, CommandRules, true).fitted > 0) {
+      throw cannotWrite;
+    }
     file.checkNotHeld();
     lacking_ = cellsLacking(file, type_);
     file.close();
     return found;
   }
 
+  // The change with its cells fitted, written only where the run is no dry
+  // one (and `file` is then open for writing and held).
+  TerrainChange fitted(HostFile& file) {
+    const FittedChange made = fitMapTerrain(file, type_, CommandRules, options_.dryRun);
+    if (file.replacedBy() != FileIdentity{}) met_.insert(file.replacedBy());
+    file.close();
+    fitted_ = made.fitted;
+    lacking_ = made.lacking;
+    return made.change;
+  }
+
   void changeOne(const WalkedPath& walked) {
+    fitted_ = 0;
     const std::optional<TerrainChange> changed = change(walked);
     if (!changed) return;
     ++maps_;
@@ -167,7 +186,14 @@ class Batch {
       out_ << terrainName(made.before.word) << " -> " << nameOf(type_);
     } else {
       ++already_;
-      out_ << nameOf(type_) << ", unchanged";
+      // A map of the terrain already whose cells are fitted is changed all
+      // the same.
+      out_ << nameOf(type_) << (fitted_ > 0 ? "" : ", unchanged");
+    }
+    if (fitted_ > 0) {
+      ++fittedMaps_;
+      out_ << ", " << std::to_string(fitted_) << (fitted_ == 1 ? " cell " : " cells ")
+           << (options_.dryRun ? "to fit" : "fitted");
     }
     if (lacking_ > 0) {
       ++lackingMaps_;
@@ -185,6 +211,10 @@ class Batch {
                        (options_.dryRun ? " would change to " : " changed to ") +
                        std::string(nameOf(type_)) + ", " + std::to_string(already_) + " already " +
                        std::string(nameOf(type_)) + ", " + std::to_string(failed) + " failed";
+    if (fittedMaps_ > 0) {
+      line += ", " + std::to_string(fittedMaps_) + (fittedMaps_ == 1 ? " map" : " maps") +
+              (options_.dryRun ? " to fit" : " fitted");
+    }
     if (lackingMaps_ > 0) {
       line += ", " + std::to_string(lackingMaps_) + (lackingMaps_ == 1 ? " map" : " maps") +
               " with cells " + std::string(nameOf(type_)) + " lacks";
@@ -203,6 +233,8 @@ class Batch {
   std::size_t already_ = 0;
   std::size_t failedMaps_ = 0;
   std::uint32_t lacking_ = 0;  // of the map just done
+  std::uint32_t fitted_ = 0;   // of the map just done
+  std::size_t fittedMaps_ = 0;
   std::size_t lackingMaps_ = 0;
   std::set<FileIdentity> met_;
 };

@@ -14,6 +14,7 @@ struct ChangeOptions {
   RecordStyle style;
   bool recursive = false;  // folders within folders are walked too
   bool dryRun = false;     // tells what would change and writes nothing
+  bool fit = false;        // cells whose code the terrain lacks get one of their class it has
 };
 
 // Changes every map of `paths` to `type`, in order, writing the same bytes

@@ -15,6 +15,10 @@ namespace {
 
 constexpr int LargestFileNumber = 255;
 
+// How often a hold is taken again on a path whose file was replaced under
+// it, each time by another change, before the path is given up as held.
+constexpr int HoldAttempts = 16;
+
 [[noreturn]] void fail(FailureKind kind) {
   throw RunTimeFailure(kind);
 }
@@ -95,9 +99,23 @@ void FileService::OpenForUpdate(std::string_view name, int number) {
   const OpenTarget target = prepareOpen(name, number);
   if (target.device) checkDeviceOpen(*target.device, true);
   Refusal weakenedBy;
-  const OpenResult opened = openWithBestAccess(target.hostPath, weakenedBy);
-  holdAgainstOtherRuns(opened);
+  const OpenResult opened = openHeld(target.hostPath, weakenedBy);
   addEntry(number, Mode::Update, opened, target, weakenedBy);
+}
+
+// The file held is the one the path names once the hold is taken: a change
+// that replaced the map whole while this open was made leaves the file
+// opened with no name, and a write to it would be lost. The path is then
+// opened again.
+OpenResult FileService::openHeld(const std::string& path, Refusal& weakenedBy) {
+  for (int attempt = 0; attempt < HoldAttempts; ++attempt) {
+    const OpenResult opened = openWithBestAccess(path, weakenedBy);
+    holdAgainstOtherRuns(opened);
+    if (opened.characterDevice || files_.pathLeadsTo(path, opened.identity)) return opened;
+    files_.close(opened.handle);
+  }
+  noteRefusal(SysError::SharingViolation, 0);
+  fail(refusedAccess(SysError::SharingViolation, false));
 }
 
 // Two runs on one map at once could each write a word the other did not

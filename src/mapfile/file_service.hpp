@@ -77,6 +77,7 @@ class FileService {
                 Refusal weakenedBy);
   OpenResult openWithBestAccess(const std::string& path, Refusal& weakenedBy);
   void holdAgainstOtherRuns(const OpenResult& opened);
+  OpenResult openHeld(const std::string& path, Refusal& weakenedBy);
   Entry& updateEntry(int number, std::int32_t position);
   std::int64_t writeOffset(const Entry& entry, std::int32_t position, std::size_t count) const;
   void failWrite(int number, const TransferResult& written, std::size_t count);

@@ -109,18 +109,39 @@ std::uint8_t terrainsHolding(TileCode code) {
   return code <= HighestCode ? Holding[code] : 0;
 }
 
-// Four counts side by side, so that cells in a row that look alike (most
-// do) do not wait on one another's count.
+// Every 16-bit code, with the terrains that hold it: no code needs a test of
+// its range first.
+constexpr std::array<std::uint8_t, 0x10000> HoldingOfEvery = [] {
+  std::array<std::uint8_t, 0x10000> table{};
+  for (std::size_t code = 0; code <= HighestCode; ++code) table[code] = Holding[code];
+  return table;
+}();
+
+// Nearly every map has only cells that all four terrains hold, so a first
+// pass asks only whether all do, with one look-up and no store a cell (in
+// four lanes, so that the look-ups overlap): a listing of a large pack
+// spends its time reading, not counting. Only a map with a cell that some
+// terrain lacks is counted, in four counts side by side, so that cells in a
+// row that look alike (most do) do not wait on one another's count.
 std::array<std::uint32_t, 16> cellsByHolding(std::span<const TileCode> cells) {
   constexpr std::size_t Lanes = 4;
-  std::array<std::array<std::uint32_t, 16>, Lanes> lanes{};
+  constexpr std::uint8_t AllFour = 0xF;
+  std::array<std::uint8_t, Lanes> all{AllFour, AllFour, AllFour, AllFour};
   std::size_t i = 0;
   for (; i + Lanes <= cells.size(); i += Lanes) {
-    for (std::size_t lane = 0; lane < Lanes; ++lane)
-      ++lanes[lane][terrainsHolding(cells[i + lane])];
+    for (std::size_t lane = 0; lane < Lanes; ++lane) all[lane] &= HoldingOfEvery[cells[i + lane]];
   }
-  for (; i < cells.size(); ++i) ++lanes[0][terrainsHolding(cells[i])];
+  for (; i < cells.size(); ++i) all[0] &= HoldingOfEvery[cells[i]];
   std::array<std::uint32_t, 16> counts{};
+  if ((all[0] & all[1] & all[2] & all[3]) == AllFour) {
+    counts[AllFour] = static_cast<std::uint32_t>(cells.size());
+    return counts;
+  }
+  std::array<std::array<std::uint32_t, 16>, Lanes> lanes{};
+  for (i = 0; i + Lanes <= cells.size(); i += Lanes) {
+    for (std::size_t lane = 0; lane < Lanes; ++lane) ++lanes[lane][HoldingOfEvery[cells[i + lane]]];
+  }
+  for (; i < cells.size(); ++i) ++lanes[0][HoldingOfEvery[cells[i]]];
   for (const auto& lane : lanes) {
     for (std::size_t h = 0; h < counts.size(); ++h) counts[h] += lane[h];
   }

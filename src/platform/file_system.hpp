@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,21 @@ class FileSystem {
   // the handle is closed: SharingViolation when another holds it already. A
   // file system that keeps no such locks holds nothing, and says None.
   virtual SysError lockExclusive(FileHandle handle) = 0;
+  // Whether `path` names, now, the file of identity `held` (as its open
+  // told it). A program that waited for a hold may find that the file it
+  // holds was put aside meanwhile by a change that replaced it whole: its
+  // bytes are no longer the map's, and it must open the path again. False
+  // where the path names nothing now.
+  virtual bool pathLeadsTo(const std::string& path, const FileIdentity& held) = 0;
+  // Puts a file of `bytes` in the place of the file that `path` names and
+  // `original` has open, all or nothing: the new file is made beside it in
+  // the same folder, written whole and flushed to the disk, and only then
+  // takes the old one's name, with its mode (and its owner, where the
+  // system allows). On any failure the new file is gone and the old one is
+  // as it was. AccessDenied (or WriteProtected) where the folder may not be
+  // written; SharingViolation where the path no longer names `original`.
+  virtual TransferResult replaceWhole(const std::string& path, FileHandle original,
+                                      std::span<const std::uint8_t> bytes) = 0;
   // Whether another handle holds the file as lockExclusive would, asked
   // without holding it: a shared lock tried without waiting and released at
   // once. SharingViolation when one holds it; None where the file system

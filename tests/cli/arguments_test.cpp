@@ -155,6 +155,22 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       "--list and --terrain cannot be used together"}));
 
+// --fit changes how --terrain is done, and asks for nothing alone.
+TEST(FitArgument, GoesWithTheTerrainAlone) {
+  const Command fit = parseArguments({"a.pud", "--fit", "-t", "swamp"});
+  EXPECT_EQ(fit.action, Action::ChangeTerrain);
+  EXPECT_TRUE(fit.fit);
+  EXPECT_FALSE(parseArguments({"-t", "swamp", "a.pud"}).fit);
+  for (const std::vector<std::string>& alone :
+       {std::vector<std::string>{"--fit", "a.pud"}, std::vector<std::string>{"-l", "--fit"}}) {
+    const Command refused = parseArguments(alone);
+    EXPECT_EQ(refused.action, Action::UsageError);
+    EXPECT_EQ(refused.problem, "--fit goes with --terrain");
+  }
+  EXPECT_EQ(parseArguments({"--fit=yes", "-t", "1", "a.pud"}).problem,
+            "option '--fit' doesn't allow an argument");
+}
+
 // Option text comes from whoever typed the command or named the files that
 // a wildcard expands to ("pelmora -t winter *" in a stranger's pack). A
 // usage error shows it quoted as a shell takes it back, so that no byte of it

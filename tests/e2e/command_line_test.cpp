@@ -29,7 +29,7 @@ using testing::readFile;
 const std::string Usage =
     "Usage: pelmora\n"
     "       pelmora --list [-R] [--long] [--zero] [PATH...]\n"
-    "       pelmora --terrain=TYPE [-R] [--dry-run] [--zero] PATH...\n"
+    "       pelmora --terrain=TYPE [-R] [--fit] [--dry-run] [--zero] PATH...\n"
     "       pelmora --check [-R] [--zero] PATH...\n"
     "       pelmora --help | --version\n";
 

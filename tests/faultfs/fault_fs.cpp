@@ -30,6 +30,9 @@
 //                     symbolic link to TARGET takes its place, as someone
 //                     racing a walk of the tree would do
 //
+// Files may be made, renamed, removed and given a mode and an owner, as a
+// change that writes a whole new map beside the old one does.
+//
 // Files are opened for direct transfer, so that every read and write of the
 // program reaches this file system as it was made, without the page cache
 // merging or splitting it.
@@ -209,6 +212,37 @@ int fsTruncate(const char* path, off_t size, fuse_file_info*) {
   return ::truncate(backingPath(path).c_str(), size) == 0 ? 0 : -errno;
 }
 
+// What a change that writes a new map beside the old one and renames it
+// over it asks for: these pass straight through to the backing folder.
+int fsCreate(const char* path, mode_t mode, fuse_file_info* info) {
+  const int fd = ::open(backingPath(path).c_str(), info->flags | O_CREAT, mode);
+  if (fd < 0) return -errno;
+  info->fh = static_cast<std::uint64_t>(fd);
+  info->direct_io = 1;
+  return 0;
+}
+
+int fsUnlink(const char* path) {
+  return ::unlink(backingPath(path).c_str()) == 0 ? 0 : -errno;
+}
+
+int fsRename(const char* from, const char* to, unsigned int flags) {
+  if (flags != 0) return -EINVAL;
+  return ::rename(backingPath(from).c_str(), backingPath(to).c_str()) == 0 ? 0 : -errno;
+}
+
+int fsChmod(const char* path, mode_t mode, fuse_file_info*) {
+  return ::chmod(backingPath(path).c_str(), mode) == 0 ? 0 : -errno;
+}
+
+int fsChown(const char* path, uid_t uid, gid_t gid, fuse_file_info*) {
+  return ::lchown(backingPath(path).c_str(), uid, gid) == 0 ? 0 : -errno;
+}
+
+int fsFsync(const char*, int, fuse_file_info* info) {
+  return ::fsync(static_cast<int>(info->fh)) == 0 ? 0 : -errno;
+}
+
 // A folder's own inode shows through its second name; and what is swapped
 // is seen at once, not a second later when the kernel's copy of it runs out.
 void* fsInit(fuse_conn_info*, fuse_config* config) {
@@ -293,6 +327,12 @@ int main(int argc, char** argv) {
   operations.read = fsRead;
   operations.write = fsWrite;
   operations.truncate = fsTruncate;
+  operations.create = fsCreate;
+  operations.unlink = fsUnlink;
+  operations.rename = fsRename;
+  operations.chmod = fsChmod;
+  operations.chown = fsChown;
+  operations.fsync = fsFsync;
   operations.readlink = fsReadlink;
   operations.init = fsInit;
 

@@ -39,5 +39,27 @@ TEST(TileCensus, CountsEveryCellOfALongRow) {
   EXPECT_EQ(census.lackingIn(TerrainType::Winter), 95u);
 }
 
+// The count takes a fast way through maps whose every cell all four
+// terrains hold; a single cell that one lacks, wherever it stands among
+// the others (the count goes four cells at a time), is counted all the same.
+TEST(TileCensus, OneLackingCellAnywhereIsCounted) {
+  for (std::size_t length : {1u, 3u, 4u, 5u, 8u, 11u}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const TileCode odd : {TileCode{0x0015}, TileCode{0x003a}, TileCode{0x0000},
+                                 TileCode{0x1000}, TileCode{0xffff}}) {
+        std::vector<TileCode> cells(length, 0x0010);
+        cells[at] = odd;
+        const TileCensus census = censusOf(cells);
+        SCOPED_TRACE(::testing::Message()
+                     << length << " cells, " << std::hex << odd << " at " << at);
+        EXPECT_EQ(census.cells, length);
+        for (TerrainType terrain : AllTerrains) {
+          EXPECT_EQ(census.lackingIn(terrain), terrainHas(terrain, odd) ? 0u : 1u);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pelmora

@@ -164,6 +164,11 @@ class UnusedFileSystem : public FileSystem {
   OpenResult open(const std::string&, Access) override { return {SysError::Other, NoFileHandle}; }
   CloseResult close(FileHandle) override { return CloseResult{}; }
   SysError lockExclusive(FileHandle) override { return SysError::None; }
+  bool pathLeadsTo(const std::string&, const FileIdentity&) override { return true; }
+  TransferResult replaceWhole(const std::string&, FileHandle,
+                              std::span<const std::uint8_t>) override {
+    return {SysError::Other, 0};
+  }
   SysError probeLock(FileHandle) override { return SysError::None; }
   SysError setRawDevice(FileHandle) override { return SysError::None; }
   TransferResult readAt(FileHandle, std::int64_t, std::uint8_t*, std::size_t) override {

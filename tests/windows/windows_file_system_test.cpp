@@ -103,6 +103,27 @@ TEST_F(WindowsFiles, TheLockBarsOnlyAnotherLock) {
   files.close(second.handle);
 }
 
+// A held map is replaced whole by the system's own replace: the path then
+// names the new file, the held handle the old one, and nothing is left
+// beside the map.
+TEST_F(WindowsFiles, AHeldMapIsReplacedWhole) {
+  folder.write("map.pud", std::string(200, 'a'));
+  const OpenResult held = files.open(at("map.pud"), Access::ReadWrite);
+  ASSERT_EQ(held.error, SysError::None);
+  ASSERT_EQ(files.lockExclusive(held.handle), SysError::None);
+  EXPECT_TRUE(files.pathLeadsTo(at("map.pud"), held.identity));
+  const std::string bytes(300, 'b');
+  const TransferResult put = files.replaceWhole(
+      at("map.pud"), held.handle,
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  EXPECT_EQ(put.error, SysError::None) << put.code;
+  EXPECT_FALSE(files.pathLeadsTo(at("map.pud"), held.identity));
+  files.close(held.handle);
+  EXPECT_EQ(testing::readFile(folder.file("map.pud")), bytes);
+  EXPECT_EQ(files.listDirectory(hostForm(folder.path())).names,
+            std::vector<std::string>{"map.pud"});
+}
+
 // What a dry run asks of a map: whether another copy holds it, told to a
 // handle open only for reading and leaving nothing held; and whether it
 // may be written, told without an open for writing, in the words of the

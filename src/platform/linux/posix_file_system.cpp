@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/linux/replacement_file.hpp"
 #include "platform/linux/terminal_session.hpp"
 
 namespace pelmora {
@@ -233,6 +234,35 @@ SysError PosixFileSystem::lockExclusive(FileHandle handle) {
   if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return SysError::None;
   if (errno == EWOULDBLOCK) return SysError::SharingViolation;
   return SysError::None;
+}
+
+bool PosixFileSystem::pathLeadsTo(const std::string& path, const FileIdentity& held) {
+  struct stat named {};
+  return ::stat(path.c_str(), &named) == 0 && identityOf(named) == held;
+}
+
+TransferResult PosixFileSystem::writeAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const TransferResult put =
+        writeAt(fd, static_cast<std::int64_t>(done), bytes.data() + done, bytes.size() - done);
+    if (put.error != SysError::None) return put;
+    if (put.count == 0) return TransferResult{SysError::NoSpace, done, ENOSPC};
+    done += put.count;
+  }
+  return TransferResult{SysError::None, done};
+}
+
+TransferResult PosixFileSystem::replaceWhole(const std::string& path, FileHandle original,
+                                             std::span<const std::uint8_t> bytes) {
+  const Replacement replaced = replaceFile(path, original, [&](int fd) {
+    const TransferResult put = writeAll(fd, bytes);
+    return put.error == SysError::None ? 0 : (put.code != 0 ? put.code : EIO);
+  });
+  if (replaced.otherFile) return TransferResult{SysError::SharingViolation, 0};
+  if (replaced.error != 0)
+    return TransferResult{fromErrno(replaced.error, path), 0, replaced.error};
+  return TransferResult{SysError::None, bytes.size()};
 }
 
 // The same kind of lock, so that it meets the one that a change holds.

@@ -21,6 +21,9 @@ class PosixFileSystem : public FileSystem {
   OpenResult open(const std::string& path, Access access) override;
   CloseResult close(FileHandle handle) override;
   SysError lockExclusive(FileHandle handle) override;
+  bool pathLeadsTo(const std::string& path, const FileIdentity& held) override;
+  TransferResult replaceWhole(const std::string& path, FileHandle original,
+                              std::span<const std::uint8_t> bytes) override;
   SysError probeLock(FileHandle handle) override;
   SysError setRawDevice(FileHandle handle) override;
   TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
@@ -47,6 +50,7 @@ class PosixFileSystem : public FileSystem {
   OpenResult openFolderAt(int at, const std::string& path, int flags);
   template <typename Call>
   auto restartAfterSignal(Call call);
+  TransferResult writeAll(int fd, std::span<const std::uint8_t> bytes);
 
   TerminalSession* session_ = nullptr;
 };

@@ -44,8 +44,10 @@ DWORD desiredAccess(Access access) {
 }
 
 // Others may read and write the file while the program has it open, as the
-// old system's default sharing allowed.
-constexpr DWORD ShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// old system's default sharing allowed; and it may be replaced whole while
+// it is held, by a change that puts a new map in its place (the holder
+// then finds that its file is no longer the one at the path).
+constexpr DWORD ShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool moveTo(HANDLE handle, std::int64_t offset) {
   LARGE_INTEGER to;
@@ -226,6 +228,10 @@ OpenResult openedFile(HANDLE handle) {
 
 }  // namespace
 
+FileIdentity identityOfHandle(FileHandle handle) {
+  return identityOf(handle);
+}
+
 std::wstring systemPath(const std::string& path) {
   std::wstring wide = windows::widened(path);
   std::replace(wide.begin(), wide.end(), L'/', L'\\');
@@ -245,8 +251,7 @@ OpenResult WindowsFileSystem::open(const std::string& path, Access access) {
 OpenResult WindowsFileSystem::openIn(FileHandle folder, const std::string& name, Access access) {
   if (!oneComponent(name)) return refusedOpen(ERROR_INVALID_NAME);
   const RelativeOpen opened =
-      openRelative(folder, name, desiredAccess(access), FILE_SHARE_READ | FILE_SHARE_WRITE,
-                   FILE_NON_DIRECTORY_FILE);
+      openRelative(folder, name, desiredAccess(access), ShareEverything, FILE_NON_DIRECTORY_FILE);
   // A folder is refused as access denied, as CreateFileW refuses it.
   if (opened.handle == INVALID_HANDLE_VALUE) return refusedOpen(opened.code);
   return openedFile(opened.handle);

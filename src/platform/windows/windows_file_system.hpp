@@ -17,6 +17,9 @@ class WindowsFileSystem : public FileSystem {
   OpenResult open(const std::string& path, Access access) override;
   CloseResult close(FileHandle handle) override;
   SysError lockExclusive(FileHandle handle) override;
+  bool pathLeadsTo(const std::string& path, const FileIdentity& held) override;
+  TransferResult replaceWhole(const std::string& path, FileHandle original,
+                              std::span<const std::uint8_t> bytes) override;
   SysError probeLock(FileHandle handle) override;
   SysError setRawDevice(FileHandle handle) override;
   TransferResult readAt(FileHandle handle, std::int64_t offset, std::uint8_t* into,
@@ -48,6 +51,10 @@ class WindowsFileSystem : public FileSystem {
   // itself was asked for.
   std::map<FileHandle, std::map<std::string, std::uint64_t>> listedFolders_;
 };
+
+// What tells the file that `handle` has open from every other: nothing
+// (all zero) where the system does not say.
+FileIdentity identityOfHandle(FileHandle handle);
 
 // The system's form of a host path: "C:/Games/MAP.PUD" is
 // "\\?\C:\Games\MAP.PUD".
