@@ -96,7 +96,8 @@ def figure(program, limit, maps_dir, work):
              f"under {AUTHORS} author folders, long names, {UPPER_CASE} of them ending in .PUD. "
              "The limit program is bench/pack_limit.c, built static: it reads each folder once "
              "and, per map, opens it, reads the header and the terrain word, writes the low "
-             "byte (when changing) and closes it. The program's terrain alternates, so that it "
+             "byte and reads the section headers and the cells, which the change counts those "
+             "of that the new terrain lacks (when changing), and closes it. The program's terrain alternates, so that it "
              f"writes every map in every round; {ROUNDS} rounds, the limit program first in "
              "each; the ratio is the median of the rounds' ratios. Output goes to a pipe.")
     return fig

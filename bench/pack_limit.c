@@ -1,11 +1,13 @@
 /* The least that a command over a whole map pack can cost: walk the folders
    (each read once), and for each .pud file open it, read the map's header
-   and its terrain word, write the word's low byte (when changing), close.
-   The program's own batch is measured against this one, built static like
-   the program.
+   and its terrain word, and when changing, write the word's low byte and
+   read the section headers one after another and the cells (MTXM), which a
+   change counts those of that the new terrain lacks; close. The program's
+   own batch is measured against this one, built static like the program.
 
      pack_limit change|list FOLDER BYTE   */
 #include <dirent.h>
+#include <stdint.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,6 +24,25 @@ static int namedAsMap(const char* name) {
   return length >= 4 && strcasecmp(name + length - 4, ".pud") == 0;
 }
 
+static uint32_t lengthAt(const unsigned char* b) {
+  return b[0] | (b[1] << 8) | (b[2] << 16) | ((uint32_t)b[3] << 24);
+}
+
+static void readCells(int fd) {
+  static unsigned char cells[1 << 20];
+  unsigned char header[8];
+  off_t at = 0;
+  for (int sections = 0; sections < 256; ++sections) {
+    if (pread(fd, header, sizeof header, at) != sizeof header) return;
+    uint32_t length = lengthAt(header + 4);
+    if (memcmp(header, "MTXM", 4) == 0) {
+      if (length <= sizeof cells) (void)!pread(fd, cells, length, at + 8);
+      return;
+    }
+    at += 8 + (off_t)length;
+  }
+}
+
 static void visitMap(const char* path) {
   char header[16];
   char word[2];
@@ -29,7 +50,10 @@ static void visitMap(const char* path) {
   if (fd < 0) return;
   if (pread(fd, header, sizeof header, 0) == sizeof header &&
       pread(fd, word, sizeof word, 106) == sizeof word) {
-    if (changing) (void)!pwrite(fd, &byte, 1, 106);
+    if (changing) {
+      (void)!pwrite(fd, &byte, 1, 106);
+      readCells(fd);
+    }
     ++maps;
   }
   close(fd);
