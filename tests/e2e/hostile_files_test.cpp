@@ -191,10 +191,15 @@ TEST_P(WriteFails, LeavesTheMapAsItWas) {
   ASSERT_TRUE(session->waitForText(TrapLine1));
   expectCleanEnd(exitedWith(1));
   EXPECT_TRUE(map() == bytes);
+  // The last line names the cause; which guide it names depends on where
+  // the program runs from, which the trap report's own tests hold.
   const std::string report = std::string("pelmora: map.pud: ") + GetParam().cause +
                              " (see PELMORA.TXT, section " + std::to_string(GetParam().section) +
-                             ": " PELMORA_INSTALL_GUIDE ")\r\n";
-  EXPECT_TRUE(session->output().ends_with(report)) << session->output();
+                             ": ";
+  const std::string& output = session->output();
+  const std::size_t told = output.rfind(report);
+  EXPECT_TRUE(told != std::string::npos && output.find('\n', told) == output.size() - 1) << output;
+  EXPECT_TRUE(output.ends_with("/PELMORA.TXT)\r\n")) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -52,8 +52,15 @@ TEST_F(ReadmePictures, HappyPath) {
   picture("changed");
 }
 
+// Run as installed, away from the build's guide, the line after the message
+// names where an install puts the guide, as users see it.
 TEST_F(ReadmePictures, MissingFile) {
-  start();
+  const std::filesystem::path program = folder.path() / "installed" / "pelmora";
+  std::filesystem::create_directories(program.parent_path());
+  std::filesystem::copy_file(PELMORA_PROGRAM, program);
+  PtyOptions o = options();
+  o.program = program.string();
+  start(o);
   openMap("nothere.pud");
   expectCleanEnd(exitedWith(1));
   picture("error");
