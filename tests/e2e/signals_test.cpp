@@ -212,6 +212,32 @@ TEST_F(ShellJobs, StartedInTheBackgroundItWaitsForTheForeground) {
   quitToTheShellAndExit();
 }
 
+// Ctrl-Z, `bg`, `fg`: continued in the background, the job reads the
+// terminal when something is typed there, and the terminal stops it again;
+// what was typed is the shell's. `fg` continues the job, whose read was cut
+// short by the stop: it draws its menu at once rather than wait in the read
+// for a key.
+TEST_F(ShellJobs, SuspendedContinuedInTheBackgroundThenInTheForegroundDrawsAtOnce) {
+  startShell();
+  session->send(std::string(PELMORA_PROGRAM) + "\r");
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  session->send("\x1a");
+  ASSERT_TRUE(session->waitForText("Stopped"));
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  // The shell's `wait` reads nothing: the line typed meanwhile is there for
+  // the job alone to find, and `wait` returns once the job has stopped.
+  std::size_t mark = session->output().size();
+  session->send("bg; wait %1\r");
+  ASSERT_TRUE(session->waitFor([&] { return shown(" &\r\n", mark); }, "the job in the background"));
+  mark = session->output().size();
+  session->send(":\r");
+  ASSERT_TRUE(session->waitFor([&] { return shown("Stopped", mark); }, "the job stopped again"));
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  session->send("fg\r");
+  expectMenuDrawnWithoutAKey();
+  quitToTheShellAndExit();
+}
+
 // `ulimit -n 3`: no descriptor is left for the pipe that the signals come
 // through, and a program that went on would take SIGTERM and SIGINT and do
 // nothing. It says why it cannot start and leaves the terminal as found.
