@@ -17,6 +17,7 @@
 #include "platform/linux/terminal_display.hpp"
 #include "platform/linux/terminal_output.hpp"
 #include "platform/linux/terminal_rescue.hpp"
+#include "platform/linux/terminal_size.hpp"
 
 namespace pelmora {
 
@@ -44,11 +45,22 @@ void refuseTerminalWithoutCursorControl() {
   throw StartFailure{reason};
 }
 
+// Fewer lines than the dialogue is drawn on: refused rather than drawn
+// wrong. A terminal that tells no size is taken as 80 x 25.
+void refuseScreenTooLow(int fd) {
+  const int lines = terminalLines(fd);
+  if (lines == 0 || lines >= MinScreenLines) return;
+  throw StartFailure{"the terminal is " + std::to_string(lines) +
+                     (lines == 1 ? " line" : " lines") + " high: the dialogue needs at least " +
+                     std::to_string(MinScreenLines)};
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession(Clock& clock) : clock_(clock) {
   if (device_.displayFd() >= 0) refuseTerminalWithoutCursorControl();
   awaitForeground();
+  if (device_.displayFd() >= 0) refuseScreenTooLow(device_.sizeFd());
   device_.enterRawMode();
   // What the program turns on goes to the display's terminal, and so do the
   // undo and the redo of it.
