@@ -212,6 +212,25 @@ TEST_F(ShellJobs, StartedInTheBackgroundItWaitsForTheForeground) {
   quitToTheShellAndExit();
 }
 
+// Waiting for the foreground, the job has changed nothing of the terminal,
+// and a request to end it (`kill %1` sends SIGTERM, and SIGCONT to a stopped
+// job) ends it at once, by the signal, rather than stop it again.
+TEST_F(ShellJobs, WaitingInTheBackgroundItEndsWhenAsked) {
+  startShell();
+  session->send(std::string(PELMORA_PROGRAM) + " &\r");
+  ASSERT_TRUE(session->waitForText("[1] "));
+  const std::string& out = session->output();
+  const pid_t job = std::stoi(out.substr(out.find("[1] ") + 4));
+  ASSERT_TRUE(session->waitFor([&] { return processState(job) == 'T'; }, "the job stopped"));
+  session->send("kill %1\r");
+  ASSERT_TRUE(session->waitFor([&] { return processState(job) == '?'; }, "the job reaped"));
+  session->send(":\r");
+  ASSERT_TRUE(session->waitForText("Terminated"));
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  session->send("exit\r");
+  EXPECT_EQ(session->waitExit(), exitedWith(0));
+}
+
 // Ctrl-Z, `bg`, `fg`: continued in the background, the job reads the
 // terminal when something is typed there, and the terminal stops it again;
 // what was typed is the shell's. `fg` continues the job, whose read was cut
