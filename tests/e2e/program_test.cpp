@@ -247,5 +247,39 @@ TEST_F(ProgramTest, NameThatTheRulesRefuseEndsInTheTwoLines) {
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
+// The last line is kept apart from printing, and what is printed scrolls
+// in the lines above it. A screen of one or two lines leaves one line or
+// none for that, where no terminal takes a scroll region and every line
+// would scroll away with its own line break, the success line among them.
+// The program says why it does not start, and leaves the terminal as found.
+TEST_F(ProgramTest, ScreenOfFewerThanThreeLinesIsRefused) {
+  for (const int rows : {1, 2}) {
+    SCOPED_TRACE(rows);
+    PtyOptions o = options();
+    o.rows = rows;
+    start(o);
+    expectCleanEnd(exitedWith(1));
+    EXPECT_EQ(session->output(), "pelmora: the terminal is " + std::to_string(rows) +
+                                     (rows == 1 ? " line" : " lines") +
+                                     " high: the dialogue needs at least 3\r\n");
+  }
+}
+
+// Three lines serve the whole dialogue: two to scroll in and the last line.
+// The success line stays in view, and the shell's prompt comes below it.
+TEST_F(ProgramTest, ThreeLinesServeTheWholeChange) {
+  const auto map = copyMap("farscape.pud", "map.pud");
+  PtyOptions o = options();
+  o.rows = 3;
+  start(o);
+  openMap("map.pud");
+  ASSERT_TRUE(waitForPrompt("What type of terrain do you want? "));
+  session->send("2\r");
+  expectCleanEnd(exitedWith(0));
+  EXPECT_EQ(screen().line(1), "Terrain successfully changed to Winter!") << screen().dump();
+  EXPECT_EQ(screen().cursor(), (CursorPosition{2, 1}));
+  EXPECT_EQ(readFile(map)[106], 1);
+}
+
 }  // namespace
 }  // namespace pelmora::e2e

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/process_state.hpp"
 #include "e2e/program_fixture.hpp"
 
 namespace pelmora::e2e {
@@ -147,6 +148,113 @@ TEST_F(Signals, SuspendKeyStopsTheWholeJobOfAShellCommand) {
   ASSERT_TRUE(waitForPrompt("shell$ "));
   session->send("exit\r");
   EXPECT_EQ(session->waitExit(), exitedWith(0));
+}
+
+// An interactive shell with job control, at its prompt.
+class ShellJobs : public Signals {
+ protected:
+  void startShell() {
+    if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
+    PtyOptions o = options();
+    o.program = "/bin/bash";
+    o.arguments = {"--norc", "--noprofile", "-i"};
+    o.environment = {{"PS1", "shell$ "}, {"HISTFILE", "/dev/null"}};
+    start(o);
+    ASSERT_TRUE(waitForPrompt("shell$ "));
+  }
+
+  // Counts from output position `from`.
+  bool shown(std::string_view text, std::size_t from) const {
+    return session->output().find(text, from) != std::string::npos;
+  }
+
+  // No key is sent meanwhile.
+  void expectMenuDrawnWithoutAKey() {
+    ASSERT_TRUE(session->waitFor(
+        [&] {
+          return screen().line(1) == "Pelmora v1.0" &&
+                 screen().text().find("Stopped") == std::string::npos;
+        },
+        "the menu drawn"));
+    ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  }
+
+  void quitToTheShellAndExit() {
+    session->send("2\r");
+    ASSERT_TRUE(waitForPrompt("shell$ "));
+    session->send("exit\r");
+    EXPECT_EQ(session->waitExit(), exitedWith(0));
+  }
+};
+
+// `pelmora &`: the terminal is the shell's, and whatever the program set or
+// asked there would go to the shell (a terminal's answer to a question
+// would be read as a command). The job waits, stopped, until `fg` brings it
+// to the foreground, and draws its menu then without waiting for a key.
+TEST_F(ShellJobs, StartedInTheBackgroundItWaitsForTheForeground) {
+  startShell();
+  session->send(std::string(PELMORA_PROGRAM) + " &\r");
+  ASSERT_TRUE(session->waitForText("[1] "));
+  const std::string& out = session->output();
+  const pid_t job = std::stoi(out.substr(out.find("[1] ") + 4));
+  ASSERT_TRUE(session->waitFor([&] { return processState(job) == 'T'; }, "the job stopped"));
+  // What the job may have asked is answered by now.
+  session->pumpFor(200ms);
+  const std::size_t before = out.size();
+  session->send("echo shell-$((6 * 7))\r");
+  ASSERT_TRUE(session->waitFor([&] { return shown("shell-42\r\n", before); }, "the echo"));
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  EXPECT_EQ(session->input(), std::string(PELMORA_PROGRAM) + " &\recho shell-$((6 * 7))\r")
+      << "the terminal was asked something";
+  EXPECT_FALSE(shown("not found", 0)) << screen().dump();
+  session->send("fg\r");
+  expectMenuDrawnWithoutAKey();
+  quitToTheShellAndExit();
+}
+
+// Waiting for the foreground, the job has changed nothing of the terminal,
+// and a request to end it (`kill %1` sends SIGTERM, and SIGCONT to a stopped
+// job) ends it at once, by the signal, rather than stop it again.
+TEST_F(ShellJobs, WaitingInTheBackgroundItEndsWhenAsked) {
+  startShell();
+  session->send(std::string(PELMORA_PROGRAM) + " &\r");
+  ASSERT_TRUE(session->waitForText("[1] "));
+  const std::string& out = session->output();
+  const pid_t job = std::stoi(out.substr(out.find("[1] ") + 4));
+  ASSERT_TRUE(session->waitFor([&] { return processState(job) == 'T'; }, "the job stopped"));
+  session->send("kill %1\r");
+  ASSERT_TRUE(session->waitFor([&] { return processState(job) == '?'; }, "the job reaped"));
+  session->send(":\r");
+  ASSERT_TRUE(session->waitForText("Terminated"));
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  session->send("exit\r");
+  EXPECT_EQ(session->waitExit(), exitedWith(0));
+}
+
+// Ctrl-Z, `bg`, `fg`: continued in the background, the job reads the
+// terminal when something is typed there, and the terminal stops it again;
+// what was typed is the shell's. `fg` continues the job, whose read was cut
+// short by the stop: it draws its menu at once rather than wait in the read
+// for a key.
+TEST_F(ShellJobs, SuspendedContinuedInTheBackgroundThenInTheForegroundDrawsAtOnce) {
+  startShell();
+  session->send(std::string(PELMORA_PROGRAM) + "\r");
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  session->send("\x1a");
+  ASSERT_TRUE(session->waitForText("Stopped"));
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  // The shell's `wait` reads nothing: the line typed meanwhile is there for
+  // the job alone to find, and `wait` returns once the job has stopped.
+  std::size_t mark = session->output().size();
+  session->send("bg; wait %1\r");
+  ASSERT_TRUE(session->waitFor([&] { return shown(" &\r\n", mark); }, "the job in the background"));
+  mark = session->output().size();
+  session->send(":\r");
+  ASSERT_TRUE(session->waitFor([&] { return shown("Stopped", mark); }, "the job stopped again"));
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  session->send("fg\r");
+  expectMenuDrawnWithoutAKey();
+  quitToTheShellAndExit();
 }
 
 // `ulimit -n 3`: no descriptor is left for the pipe that the signals come

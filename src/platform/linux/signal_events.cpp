@@ -110,7 +110,7 @@ void onStop(int signal) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(signal);
   sigprocmask(SIG_BLOCK, &stop, nullptr);
-  install(signal, onStop, SA_RESTART);
+  install(signal, onStop);
   if (rescue::takeBack()) post(ContinueEvent);
 }
 
@@ -123,11 +123,14 @@ void onFatal(int signal) {
 
 // A crash, a stop, a continue or a resize needs handling of its own only
 // while the terminal has something to be put back or drawn again; otherwise
-// each does what it always does.
+// each does what it always does. A stop and a continue cut short the call
+// they come in, never restart it: a read of the terminal that the terminal
+// stopped in the background would wait again, after `fg`, for a key that
+// nobody has reason to type, while the screen drawn again waits behind it.
 void armRescue(bool needed) {
-  install(SIGCONT, needed ? onContinue : SIG_DFL, SA_RESTART);
+  install(SIGCONT, needed ? onContinue : SIG_DFL);
   install(SIGWINCH, needed ? onResize : SIG_DFL, SA_RESTART);
-  for (int signal : StopSignals) install(signal, needed ? onStop : SIG_DFL, SA_RESTART);
+  for (int signal : StopSignals) install(signal, needed ? onStop : SIG_DFL);
   for (int signal : FatalSignals) {
     install(signal, needed ? onFatal : SIG_DFL, SA_RESETHAND | SA_NODEFER);
   }

@@ -1,6 +1,7 @@
 #include "platform/linux/terminal_session.hpp"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,10 +11,13 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/linux/foreground_wait.hpp"
+#include "platform/linux/signal_death.hpp"
 #include "platform/linux/start_failure.hpp"
 #include "platform/linux/terminal_display.hpp"
 #include "platform/linux/terminal_output.hpp"
 #include "platform/linux/terminal_rescue.hpp"
+#include "platform/linux/terminal_size.hpp"
 
 namespace pelmora {
 
@@ -41,14 +45,49 @@ void refuseTerminalWithoutCursorControl() {
   throw StartFailure{reason};
 }
 
+// Fewer lines than the dialogue is drawn on: refused rather than drawn
+// wrong. A terminal that tells no size is taken as 80 x 25.
+void refuseScreenTooLow(int fd) {
+  const int lines = terminalLines(fd);
+  if (lines == 0 || lines >= MinScreenLines) return;
+  throw StartFailure{"the terminal is " + std::to_string(lines) +
+                     (lines == 1 ? " line" : " lines") + " high: the dialogue needs at least " +
+                     std::to_string(MinScreenLines)};
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession(Clock& clock) : clock_(clock) {
   if (device_.displayFd() >= 0) refuseTerminalWithoutCursorControl();
+  awaitForeground();
+  if (device_.displayFd() >= 0) refuseScreenTooLow(device_.sizeFd());
   device_.enterRawMode();
   // What the program turns on goes to the display's terminal, and so do the
   // undo and the redo of it.
   rescue::keepOutput(device_.displayFd());
+}
+
+// Nothing of the terminal has been changed yet: a request to end while the
+// program waits ends it at once, by the signal, as it would have ended a
+// program that never caught it.
+void TerminalSession::awaitForeground() {
+  const int terminal = device_.keyboardFd() >= 0 ? device_.keyboardFd() : device_.displayFd();
+  for (;;) {
+    switch (waitForForeground(terminal)) {
+      case ForegroundWait::Foreground:
+        return;
+      case ForegroundWait::Impossible:
+        throw StartFailure{
+            "the terminal belongs to another job, and no shell can bring this one to the "
+            "foreground"};
+      case ForegroundWait::Interrupted:
+        break;
+    }
+    const SignalEvents::Pending pending = signals_.take();
+    if (pending.hangUp) dieBy(SIGHUP);
+    if (pending.terminate) dieBy(SIGTERM);
+    if (pending.interrupts > 0) dieBy(SIGINT);
+  }
 }
 
 std::size_t TerminalSession::readTerminal(char* into, std::size_t size) {

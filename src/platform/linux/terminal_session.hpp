@@ -93,6 +93,9 @@ class TerminalSession {
   bool endAsked() const { return SignalEvents::endAsked(); }
 
  private:
+  // Started in the background, waits until the program is in the
+  // terminal's foreground, before anything is set or asked there.
+  void awaitForeground();
   // The one place where signals come in: a SIGINT counts a break key; a
   // continue or a resize draws the screen again; a terminate or a hang-up
   // throws EndRequest (once).

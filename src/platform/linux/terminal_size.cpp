@@ -15,4 +15,10 @@ TerminalSize terminalSize(int fd) {
                       std::clamp<int>(ws.ws_row, 2, MaxScreenLines)};
 }
 
+int terminalLines(int fd) {
+  winsize ws{};
+  if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &ws) != 0) return 0;
+  return ws.ws_row;
+}
+
 }  // namespace pelmora

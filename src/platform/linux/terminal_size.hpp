@@ -7,6 +7,12 @@ namespace pelmora {
 inline constexpr int MaxScreenColumns = 1000;
 inline constexpr int MaxScreenLines = 1000;
 
+// The fewest lines the dialogue is drawn on: the last line is kept apart
+// from printing, and what is printed scrolls in the lines above it, which
+// must be two at least. In one, every line printed would scroll away with
+// its own line break, and terminals take no scroll region of one line.
+inline constexpr int MinScreenLines = 3;
+
 struct TerminalSize {
   int width;
   int height;
@@ -17,5 +23,8 @@ struct TerminalSize {
 // apart from printing, and the key-label line needs one entry; never larger
 // than the largest screen modelled.
 TerminalSize terminalSize(int fd);
+// The lines of the terminal on `fd` as it reports them; 0 when it cannot
+// be told.
+int terminalLines(int fd);
 
 }  // namespace pelmora
