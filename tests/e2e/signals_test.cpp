@@ -179,6 +179,21 @@ class ShellJobs : public Signals {
     ASSERT_TRUE(waitForPrompt("What is your choice? "));
   }
 
+  // `pelmora &` in the shell, once the job has stopped, waiting for the
+  // foreground; its process.
+  pid_t startStoppedInTheBackground() {
+    startShell();
+    session->send(std::string(PELMORA_PROGRAM) + " &\r");
+    if (!session->waitForText("[1] ")) {
+      ADD_FAILURE() << "no job started";
+      return -1;
+    }
+    const std::string& out = session->output();
+    const pid_t job = std::stoi(out.substr(out.find("[1] ") + 4));
+    EXPECT_TRUE(session->waitFor([&] { return processState(job) == 'T'; }, "the job stopped"));
+    return job;
+  }
+
   void quitToTheShellAndExit() {
     session->send("2\r");
     ASSERT_TRUE(waitForPrompt("shell$ "));
@@ -192,14 +207,10 @@ class ShellJobs : public Signals {
 // would be read as a command). The job waits, stopped, until `fg` brings it
 // to the foreground, and draws its menu then without waiting for a key.
 TEST_F(ShellJobs, StartedInTheBackgroundItWaitsForTheForeground) {
-  startShell();
-  session->send(std::string(PELMORA_PROGRAM) + " &\r");
-  ASSERT_TRUE(session->waitForText("[1] "));
-  const std::string& out = session->output();
-  const pid_t job = std::stoi(out.substr(out.find("[1] ") + 4));
-  ASSERT_TRUE(session->waitFor([&] { return processState(job) == 'T'; }, "the job stopped"));
+  if (startStoppedInTheBackground() < 0 || HasFailure()) return;
   // What the job may have asked is answered by now.
   session->pumpFor(200ms);
+  const std::string& out = session->output();
   const std::size_t before = out.size();
   session->send("echo shell-$((6 * 7))\r");
   ASSERT_TRUE(session->waitFor([&] { return shown("shell-42\r\n", before); }, "the echo"));
@@ -216,12 +227,8 @@ TEST_F(ShellJobs, StartedInTheBackgroundItWaitsForTheForeground) {
 // and a request to end it (`kill %1` sends SIGTERM, and SIGCONT to a stopped
 // job) ends it at once, by the signal, rather than stop it again.
 TEST_F(ShellJobs, WaitingInTheBackgroundItEndsWhenAsked) {
-  startShell();
-  session->send(std::string(PELMORA_PROGRAM) + " &\r");
-  ASSERT_TRUE(session->waitForText("[1] "));
-  const std::string& out = session->output();
-  const pid_t job = std::stoi(out.substr(out.find("[1] ") + 4));
-  ASSERT_TRUE(session->waitFor([&] { return processState(job) == 'T'; }, "the job stopped"));
+  const pid_t job = startStoppedInTheBackground();
+  if (job < 0 || HasFailure()) return;
   session->send("kill %1\r");
   ASSERT_TRUE(session->waitFor([&] { return processState(job) == '?'; }, "the job reaped"));
   session->send(":\r");

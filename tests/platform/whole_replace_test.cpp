@@ -50,6 +50,19 @@ class WholeReplace : public ::testing::Test {
     return files.replaceWhole(path.empty() ? map : path, opened.handle, bytesOf(bytes));
   }
 
+  // Opens and replaces the map as the user nobody: 0 when the replace ends
+  // with `expected`, 10 when the open fails, 11 for any other end.
+  int replacedAsNobody(SysError expected) {
+    return testing::exitStatusOfUnprivileged([&] {
+      testing::HostFileSystem theirs;
+      const OpenResult mine = theirs.open(map, Access::ReadWrite);
+      if (mine.error != SysError::None) return 10;
+      const TransferResult put = theirs.replaceWhole(map, mine.handle, bytesOf("new"));
+      theirs.close(mine.handle);
+      return put.error == expected ? 0 : 11;
+    });
+  }
+
   testing::TempFolder folder;
   testing::HostFileSystem files;
   std::string map;
@@ -88,14 +101,7 @@ TEST_F(WholeReplace, AMapOfAnotherOwnerBecomesTheChangersWhereTheSystemSaysNo) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file that another user owns";
   ASSERT_EQ(::chmod(map.c_str(), 0666), 0);
   ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
-  const int status = testing::exitStatusOfUnprivileged([&] {
-    testing::HostFileSystem theirs;
-    const OpenResult mine = theirs.open(map, Access::ReadWrite);
-    if (mine.error != SysError::None) return 10;
-    const TransferResult put = theirs.replaceWhole(map, mine.handle, bytesOf("new"));
-    theirs.close(mine.handle);
-    return put.error == SysError::None ? 0 : 11;
-  });
+  const int status = replacedAsNobody(SysError::None);
   ::chmod(folder.path().c_str(), 0755);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(readFile(map), "new");
@@ -123,14 +129,7 @@ TEST_F(WholeReplace, AMapReplacedByAnotherProgramMeanwhileIsNotPutAside) {
 TEST_F(WholeReplace, AFolderThatMayNotBeWrittenRefusesAndKeepsEverything) {
   ASSERT_EQ(::chmod(map.c_str(), 0666), 0);
   ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
-  const int status = testing::exitStatusOfUnprivileged([&] {
-    testing::HostFileSystem theirs;
-    const OpenResult mine = theirs.open(map, Access::ReadWrite);
-    if (mine.error != SysError::None) return 10;
-    const TransferResult put = theirs.replaceWhole(map, mine.handle, bytesOf("new"));
-    theirs.close(mine.handle);
-    return put.error == SysError::AccessDenied ? 0 : 11;
-  });
+  const int status = replacedAsNobody(SysError::AccessDenied);
   ::chmod(folder.path().c_str(), 0755);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(readFile(map), "old bytes");
