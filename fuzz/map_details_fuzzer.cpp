@@ -20,14 +20,7 @@
 namespace {
 
 using namespace pelmora;
-
-std::uint32_t numberAt(std::string_view bytes, std::size_t offset, int size) {
-  std::uint32_t number = 0;
-  for (int i = size - 1; i >= 0; --i) {
-    number = number << 8 | static_cast<std::uint8_t>(bytes[offset + static_cast<std::size_t>(i)]);
-  }
-  return number;
-}
+using fuzzing::numberAt;
 
 // The data of the first section named `name`, if it is `length` bytes long
 // and the file holds it whole; the whole file is at hand, so the walk is

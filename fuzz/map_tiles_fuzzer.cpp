@@ -24,14 +24,7 @@
 namespace {
 
 using namespace pelmora;
-
-std::uint32_t numberAt(std::string_view bytes, std::size_t offset, int size) {
-  std::uint32_t number = 0;
-  for (int i = size - 1; i >= 0; --i) {
-    number = number << 8 | static_cast<std::uint8_t>(bytes[offset + static_cast<std::size_t>(i)]);
-  }
-  return number;
-}
+using fuzzing::numberAt;
 
 struct Plain {
   std::optional<std::size_t> dim;   // where the first DIM's header stands
