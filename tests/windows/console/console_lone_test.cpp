@@ -74,8 +74,7 @@ TEST(LoneConsole, EveryEndOfTheDialogueWaitsForAKey) {
     ConsoleSession session(Program, folder.path());
     end.leadUp(session);
     if (::testing::Test::HasFatalFailure()) return;
-    session.type(end.last);
-    session.detach();
+    session.typeAndLeave(end.last);
     EXPECT_EQ(session.exitStatus(1500ms), -1) << "ended without waiting";
     session.attach();
     EXPECT_TRUE(session.waitFor(CloseLine)) << session.text();

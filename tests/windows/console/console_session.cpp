@@ -72,6 +72,15 @@ void ConsoleSession::detach() {
   FreeConsole();
 }
 
+void ConsoleSession::typeAndLeave(std::wstring_view text) {
+  if (SuspendThread(process_.hThread) == static_cast<DWORD>(-1)) {
+    throw std::runtime_error("cannot hold the program: error " + std::to_string(GetLastError()));
+  }
+  type(text);
+  detach();
+  ResumeThread(process_.hThread);
+}
+
 ConsoleSession::~ConsoleSession() {
   if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) {
     TerminateProcess(process_.hProcess, 99);

@@ -52,6 +52,11 @@ class ConsoleSession {
   // program has the console to itself, as a double-clicked one has.
   void detach();
   void attach();
+  // Types keys and leaves before the program can take them: its first
+  // thread is held while they are typed and the driver leaves, so that the
+  // program sees the console its own, as a double-clicked one is, when the
+  // keys end it, however slowly the machine runs either.
+  void typeAndLeave(std::wstring_view text);
 
   DWORD inputMode();
   CONSOLE_CURSOR_INFO cursor();
