@@ -21,4 +21,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Test programs (and GoogleTest's discovery) run through wine, in a wine
 # prefix of the build tree's own.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
+# Away from the terminal that the build or the tests were started in: wine
+# would read and set it (scripts/without-terminal).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/without-terminal
+    ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)

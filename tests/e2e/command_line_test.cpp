@@ -248,10 +248,8 @@ TEST_F(CommandLine, MapsInAFolderThatCannotBeListedAreReachedByTheirPaths) {
 
   const DetachedRun folderListed = run({"-l", "home"}, {}, true);
   EXPECT_EQ(folderListed.out, "");
-  if (::geteuid() == 0) {
-    EXPECT_EQ(folderListed.status, exitedWith(1));
-    EXPECT_EQ(folderListed.err, "pelmora: home: Permission denied\n");
-  }
+  EXPECT_EQ(folderListed.status, exitedWith(1));
+  EXPECT_EQ(folderListed.err, "pelmora: home: Permission denied\n");
 
   // An alias depends on the entries that cannot be seen: CASTLE~1.PUD here
   // is the first castle's, and the second's cannot be told. A name keeps

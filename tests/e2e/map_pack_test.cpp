@@ -40,7 +40,6 @@ class MapPack : public ProgramTest {
     fs::create_symlink("../outside", folder.path() / "pack/link-folder");
     makeFolder("pack/locked");
     addMap("pack/locked/hidden.pud", "farscape.pud");
-    fs::permissions(folder.path() / "pack/locked", fs::perms::owner_all);
     const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(48);
     for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
       if (entry.is_regular_file() && !entry.is_symlink()) {
@@ -48,6 +47,10 @@ class MapPack : public ProgramTest {
         before_[entry.path().string()] = {readFile(entry.path().string()), longAgo};
       }
     }
+    // Entered but not listed, not even by its owner: the run is refused the
+    // listing whether it runs as nobody (the tests run as root) or as the
+    // owner, and the test still reads the map inside by its path.
+    fs::permissions(folder.path() / "pack/locked", fs::perms(0300));
   }
 
   DetachedRun run(std::vector<std::string> arguments) {

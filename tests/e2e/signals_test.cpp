@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,17 +80,26 @@ TEST_F(Signals, QuitSignalGivesTheTerminalBackAndEndsByTheSignal) {
 }
 
 // A program stuck where it cannot take the first request is ended by the
-// second one at once. The stop holds the program between the two: stopped
-// before its handler has run, it has the first request still pending when
-// the second comes, and takes both as soon as it is continued.
-TEST_F(Signals, SecondTerminateEndsByTheSignalBeforeTheFirstIsTaken) {
+// second one at once, by its signal, without the break that an end in order
+// shows. The stop holds the program where it can take neither: both requests
+// are sent while it is stopped (a terminate and a hang-up, which are not
+// merged as two of one signal would be), so both handlers run as it is
+// continued, before the program itself runs again.
+TEST_F(Signals, SecondEndRequestEndsByTheSignalBeforeTheFirstIsTaken) {
   atMenu();
-  session->kill(SIGTERM);
   session->kill(SIGSTOP);
   ASSERT_TRUE(session->waitFor([&] { return processState(session->pid()) == 'T'; }, "a stop"));
+  const std::size_t before = session->output().size();
   session->kill(SIGTERM);
+  session->kill(SIGHUP);
   session->kill(SIGCONT);
-  expectCleanEnd(killedBy(SIGTERM));
+  const std::optional<ExitStatus> status = session->waitExit();
+  ASSERT_TRUE(status.has_value()) << "no end";
+  EXPECT_TRUE(*status == killedBy(SIGHUP) || *status == killedBy(SIGTERM)) << *status;
+  EXPECT_TRUE(sameSettings(session->initialTermios(), session->termiosAfterExit()));
+  EXPECT_EQ(session->output().find("*Break*", before), std::string::npos)
+      << "ended in order, by the first request";
+  EXPECT_EQ(screen().line(10), "What is your choice? 1");
 }
 
 // The program runs in a process group of its own with no shell to continue

@@ -106,7 +106,10 @@ class Machine:
         command = [
             "qemu-system-x86_64", "-accel", "tcg", "-m", "256",
             "-kernel", self.kernel, "-initrd", self.initrd,
-            "-append", "console=ttyS0 console=tty1 loglevel=4 panic=-1",
+            # The kernel checks at boot that the emulated timer ticks in
+            # time, and panics when an emulation slowed by a busy host
+            # misses it: no_timer_check leaves that check out.
+            "-append", "console=ttyS0 console=tty1 loglevel=4 panic=-1 no_timer_check",
             "-display", "none", "-vga", "std", "-no-reboot",
             "-qmp", "unix:qmp.sock,server=on,wait=off",
             "-serial", "file:serial.log", "-monitor", "none",

@@ -134,7 +134,10 @@ class Scenario:
     def serial(self, pattern, timeout=STEP_TIMEOUT):
         deadline = time.monotonic() + timeout
         while True:
-            found = re.search(pattern, self.m.serial())
+            # Complete lines alone: the guest's line may be read while it is
+            # still being written, and a pattern would take the half of it.
+            text = self.m.serial()
+            found = re.search(pattern, text[:text.rfind("\n") + 1])
             if found:
                 return found
             if time.monotonic() > deadline:

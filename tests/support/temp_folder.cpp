@@ -21,8 +21,25 @@ TempFolder::TempFolder() {
   path_ = std::filesystem::canonical(path_);
 }
 
+namespace {
+
+// A test may leave a folder that its owner may not list or enter: the owner
+// takes those rights back, so that the folder can be removed also when the
+// tests do not run as root.
+void giveOwnerAccess(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (fs::directory_iterator it(folder, ignored), end; it != end; it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) giveOwnerAccess(it->path());
+  }
+}
+
+}  // namespace
+
 TempFolder::~TempFolder() {
   std::error_code ignored;
+  giveOwnerAccess(path_);
   std::filesystem::remove_all(path_, ignored);
 }
 

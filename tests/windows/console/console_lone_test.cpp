@@ -74,11 +74,9 @@ TEST(LoneConsole, EveryEndOfTheDialogueWaitsForAKey) {
     ConsoleSession session(Program, folder.path());
     end.leadUp(session);
     if (::testing::Test::HasFatalFailure()) return;
-    session.type(end.last);
-    session.detach();
+    session.typeAndLeave(end.last);
     EXPECT_EQ(session.exitStatus(1500ms), -1) << "ended without waiting";
-    session.attach();
-    EXPECT_TRUE(session.waitFor(CloseLine)) << session.text();
+    ASSERT_TRUE(session.comeBackOnceShown(CloseLine)) << "ended without waiting";
     EXPECT_NE(session.text().find(end.shown), std::wstring::npos) << session.text();
     session.press(VK_SPACE, L' ');
     EXPECT_EQ(session.exitStatus(), end.status);
@@ -90,8 +88,7 @@ TEST(LoneConsole, ACommandLineFormWaitsForAKey) {
   ConsoleSession session(quoted(Program) + L" -t winter none.pud", folder.path(), nullptr, nullptr,
                          false);
   ASSERT_EQ(session.exitStatus(2000ms), -1) << "ended without waiting";
-  session.attach();
-  ASSERT_TRUE(session.waitFor(CloseLine)) << session.text();
+  ASSERT_TRUE(session.comeBackOnceShown(CloseLine)) << "ended without waiting";
   EXPECT_NE(session.text().find(L"pelmora: none.pud: "), std::wstring::npos) << session.text();
   session.press(VK_RETURN, L'\r');
   EXPECT_EQ(session.exitStatus(), 1);

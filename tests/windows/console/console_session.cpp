@@ -72,6 +72,39 @@ void ConsoleSession::detach() {
   FreeConsole();
 }
 
+void ConsoleSession::typeAndLeave(std::wstring_view text) {
+  if (SuspendThread(process_.hThread) == static_cast<DWORD>(-1)) {
+    throw std::runtime_error("cannot hold the program: error " + std::to_string(GetLastError()));
+  }
+  type(text);
+  detach();
+  ResumeThread(process_.hThread);
+}
+
+bool ConsoleSession::tryAttach() {
+  FreeConsole();
+  if (!AttachConsole(process_.dwProcessId)) return false;
+  input_ = openConsole(L"CONIN$");
+  output_ = openConsole(L"CONOUT$");
+  if (input_ != INVALID_HANDLE_VALUE && output_ != INVALID_HANDLE_VALUE) return true;
+  detach();
+  return false;
+}
+
+bool ConsoleSession::comeBackOnceShown(std::wstring_view wanted,
+                                       std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (SuspendThread(process_.hThread) == static_cast<DWORD>(-1)) return false;
+    const bool shown = tryAttach() && text().find(wanted) != std::wstring::npos;
+    if (!shown && input_ != INVALID_HANDLE_VALUE) detach();
+    ResumeThread(process_.hThread);
+    if (shown) return true;
+    if (WaitForSingleObject(process_.hProcess, 100) == WAIT_OBJECT_0) return false;
+  }
+  return false;
+}
+
 ConsoleSession::~ConsoleSession() {
   if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) {
     TerminateProcess(process_.hProcess, 99);

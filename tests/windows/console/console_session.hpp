@@ -52,12 +52,26 @@ class ConsoleSession {
   // program has the console to itself, as a double-clicked one has.
   void detach();
   void attach();
+  // Types keys and leaves before the program can take them: its first
+  // thread is held while they are typed and the driver leaves, so that the
+  // program sees the console its own, as a double-clicked one is, when the
+  // keys end it, however slowly the machine runs either.
+  void typeAndLeave(std::wstring_view text);
+  // Comes back once the console shows `wanted`, looking only while the
+  // program's first thread is held and leaving before it goes on, so that
+  // the program never finds the driver on its console until then: a
+  // program that asks whether the console is its own alone gets the answer
+  // a double-clicked one gets, however slowly it runs. False when the
+  // program ended or the timeout passed first.
+  bool comeBackOnceShown(std::wstring_view wanted,
+                         std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
 
   DWORD inputMode();
   CONSOLE_CURSOR_INFO cursor();
 
  private:
   void write(const INPUT_RECORD& record);
+  bool tryAttach();
 
   PROCESS_INFORMATION process_{};
   HANDLE input_ = INVALID_HANDLE_VALUE;
