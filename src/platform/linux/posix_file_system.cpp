@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "platform/linux/replacement_file.hpp"
 #include "platform/linux/terminal_session.hpp"
@@ -357,20 +358,31 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
   return listingOf(::opendir(path.c_str()), path);
 }
 
-// Through a copy of the descriptor, which the listing closes when it is
-// done; the folder's own stays open for the opens of its entries.
+// Read straight from the folder's own descriptor, which stays open for the
+// opens of its entries: a directory stream would need a copy of it, and
+// the checks and the close that come with one, for every folder of a walk.
+// A second listing starts over.
 DirectoryListing PosixFileSystem::listFolder(FileHandle folder) {
-  const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-  DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
-  if (copy >= 0 && dir == nullptr) {
-    const int code = errno;
-    ::close(copy);
-    errno = code;
+  DirectoryListing listing;
+  alignas(dirent64) char entries[32 * 1024];
+  ssize_t got = ::lseek(folder, 0, SEEK_SET) < 0 ? -1 : 0;
+  while (got >= 0 && (got = ::getdents64(folder, entries, sizeof entries)) > 0) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      listing.names.emplace_back(name);
+      listing.kinds.push_back(listedKindOf(entry->d_type));
+    }
   }
-  // The copy shares the position of the folder's own: a second listing
-  // starts over.
-  if (dir) ::rewinddir(dir);
-  return listingOf(dir, std::string());
+  if (got < 0) {
+    listing.code = errno;
+    listing.error = fromErrno(listing.code, std::string());
+    listing.names.clear();
+    listing.kinds.clear();
+  }
+  return listing;
 }
 
 // With the effective ids, as the open itself is judged, and the link
