@@ -173,10 +173,26 @@ class Reader {
       command_.action = Action::Check;
       return;
     }
-    if (!terrain_) return usage("no action given: use --list, --terrain=TYPE or --check");
+    if (!terrain_) return bare();
     if (command_.paths.empty()) return usage("no map file given to --terrain");
     command_.action = Action::ChangeTerrain;
     command_.terrain = *terrain_;
+  }
+
+  // Paths alone: one is a map to open in the dialogue. Several are refused
+  // rather than taken in turn: a terrain screen for each, one after the
+  // other, would leave the user unsure which map the screen is on.
+  void bare() {
+    const bool modified = command_.recursive || command_.zero;
+    if (command_.paths.empty() || modified) {
+      return usage("no action given: use --list, --terrain=TYPE or --check");
+    }
+    if (command_.paths.size() > 1) {
+      return usage(
+          "several maps given: the terrain screen opens one map at a time; "
+          "use --terrain=TYPE for many");
+    }
+    command_.action = Action::OpenMap;
   }
 
   const std::vector<std::string>& arguments_;
@@ -195,7 +211,7 @@ Command parseArguments(const std::vector<std::string>& arguments) {
   Command command = Reader(arguments).read();
   // A usage error or a help is no request to act on any path.
   if (command.action != Action::List && command.action != Action::ChangeTerrain &&
-      command.action != Action::Check) {
+      command.action != Action::Check && command.action != Action::OpenMap) {
     command.paths.clear();
   }
   return command;
