@@ -5,6 +5,7 @@
 
 #include "cli/shown_name.hpp"
 #include "cli/terrain_argument.hpp"
+#include "mapfile/trimmed_path.hpp"
 
 namespace pelmora {
 
@@ -18,7 +19,7 @@ class Reader {
     for (next_ = 0; next_ < arguments_.size() && !done();) {
       const std::string& argument = arguments_[next_++];
       if (optionsEnded_ || argument == "-" || argument.empty() || argument[0] != '-') {
-        command_.paths.push_back(argument);
+        command_.paths.push_back(trimmedAsTheSystemDoes(argument));
       } else if (argument == "--") {
         optionsEnded_ = true;
       } else if (argument.starts_with("--")) {

@@ -115,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         // no action.
         ArgumentsCase{{"Twins.pud"}, Open, Forest, {"Twins.pud"}, ""},
         ArgumentsCase{{"--", "-t"}, Open, Forest, {"-t"}, ""},
+        // A Linux name may end in dots and spaces.
+        ArgumentsCase{{"-l", "islands.pud. "}, List, Forest, {"islands.pud. "}, ""},
         ArgumentsCase{{"a.pud", "b.pud"},
                       Usage,
                       Forest,
