@@ -189,9 +189,7 @@ class Reader {
       return usage("no action given: use --list, --terrain=TYPE or --check");
     }
     if (command_.paths.size() > 1) {
-      return usage(
-          "several maps given: the terrain screen opens one map at a time; "
-          "use --terrain=TYPE for many");
+      return usage("more than one map given: use --terrain=TYPE to change many");
     }
     command_.action = Action::OpenMap;
   }

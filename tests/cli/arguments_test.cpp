@@ -121,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Usage,
                       Forest,
                       {},
-                      "several maps given: the terrain screen opens one map at a time; "
-                      "use --terrain=TYPE for many"},
+                      "more than one map given: use --terrain=TYPE to change many"},
         ArgumentsCase{{"-R", "Twins.pud"},
                       Usage,
                       Forest,

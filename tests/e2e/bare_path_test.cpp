@@ -114,7 +114,9 @@ TEST_F(BarePath, SeveralPathsAreAUsageError) {
   o.arguments = {map, map};
   const DetachedRun run = runDetached(PELMORA_PROGRAM, o);
   EXPECT_EQ(run.status, exitedWith(2));
-  EXPECT_NE(run.err.find("one map at a time"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("pelmora: more than one map given: use --terrain=TYPE to change many\n"),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(readFile(map), before);
 }
 
