@@ -5,6 +5,7 @@
 
 #include "cli/shown_name.hpp"
 #include "cli/terrain_argument.hpp"
+#include "mapfile/trimmed_path.hpp"
 
 namespace pelmora {
 
@@ -18,7 +19,7 @@ class Reader {
     for (next_ = 0; next_ < arguments_.size() && !done();) {
       const std::string& argument = arguments_[next_++];
       if (optionsEnded_ || argument == "-" || argument.empty() || argument[0] != '-') {
-        command_.paths.push_back(argument);
+        command_.paths.push_back(trimmedAsTheSystemDoes(argument));
       } else if (argument == "--") {
         optionsEnded_ = true;
       } else if (argument.starts_with("--")) {
@@ -173,10 +174,24 @@ class Reader {
       command_.action = Action::Check;
       return;
     }
-    if (!terrain_) return usage("no action given: use --list, --terrain=TYPE or --check");
+    if (!terrain_) return bare();
     if (command_.paths.empty()) return usage("no map file given to --terrain");
     command_.action = Action::ChangeTerrain;
     command_.terrain = *terrain_;
+  }
+
+  // Paths alone: one is a map to open in the dialogue. Several are refused
+  // rather than taken in turn: a terrain screen for each, one after the
+  // other, would leave the user unsure which map the screen is on.
+  void bare() {
+    const bool modified = command_.recursive || command_.zero;
+    if (command_.paths.empty() || modified) {
+      return usage("no action given: use --list, --terrain=TYPE or --check");
+    }
+    if (command_.paths.size() > 1) {
+      return usage("more than one map given: use --terrain=TYPE to change many");
+    }
+    command_.action = Action::OpenMap;
   }
 
   const std::vector<std::string>& arguments_;
@@ -195,7 +210,7 @@ Command parseArguments(const std::vector<std::string>& arguments) {
   Command command = Reader(arguments).read();
   // A usage error or a help is no request to act on any path.
   if (command.action != Action::List && command.action != Action::ChangeTerrain &&
-      command.action != Action::Check) {
+      command.action != Action::Check && command.action != Action::OpenMap) {
     command.paths.clear();
   }
   return command;

@@ -7,7 +7,8 @@
 
 namespace pelmora {
 
-enum class Action { List, ChangeTerrain, Check, Help, Version, UsageError };
+// OpenMap: one path and nothing else, the dialogue's terrain screen for it.
+enum class Action { List, ChangeTerrain, Check, OpenMap, Help, Version, UsageError };
 
 // What the command line asks for.
 struct Command {

@@ -19,6 +19,7 @@ constexpr std::string_view Version = "pelmora 1.0\n";
 
 constexpr std::string_view Usage =
     "Usage: pelmora\n"
+    "       pelmora MAP\n"
     "       pelmora --list [-R] [--long] [--zero] [PATH...]\n"
     "       pelmora --terrain=TYPE [-R] [--fit] [--dry-run] [--zero] PATH...\n"
     "       pelmora --check [-R] [--zero] PATH...\n"
@@ -126,6 +127,8 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
       return paths && checkMaps(*paths, files, out, err, options) && allMatched ? AllDone
                                                                                 : SomeFailed;
     }
+    case Action::OpenMap:
+      // Taken by the dialogue before the command line is run (mapToOpen).
     case Action::UsageError:
       break;
   }
@@ -134,6 +137,12 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
 }
 
 }  // namespace
+
+std::optional<std::string> mapToOpen(const std::vector<std::string>& arguments) {
+  const Command command = parseArguments(arguments);
+  if (command.action != Action::OpenMap) return std::nullopt;
+  return command.paths.front();
+}
 
 int runCommandLine(const std::vector<std::string>& arguments, FileSystem& files, TextOutput& out,
                    TextOutput& err, const HostConventions& host) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct HostConventions {
   bool manualPage = true;
   std::string guidePath;
 };
+
+// The map that the arguments name alone, with no option: the one path the
+// dialogue's terrain screen is opened on, in place of the command line.
+std::optional<std::string> mapToOpen(const std::vector<std::string>& arguments);
 
 // Pelmora run with arguments: a small command that lists maps or changes
 // them, with its results on `out` and its complaints on `err`, and never a

@@ -17,8 +17,9 @@ void ErrorTrap::handle(const RunTimeFailure& failure) {
     console_.endProgram(EndReason::Failure, describe(during.kind()));
   }
   handling_ = false;
-  const TrapCause cause{failure.kind(), files_.lastName(), files_.lastNamedDevice(),
-                        files_.lastRefusal().error, files_.refusalWords()};
+  const TrapCause cause{failure.kind(),           files_.lastName(),
+                        files_.lastNamedDevice(), files_.lastRefusal().error,
+                        files_.refusalWords(),    files_.lastNameIsHostPath()};
   console_.endAfterTrappedFailure(trapReport(cause, console_.guidePath()));
 }
 

@@ -20,15 +20,9 @@ void showTerrainScreen(Console& console, std::int16_t word) {
   console.printLine("");
 }
 
-}  // namespace
-
-void TerrainChangeDialogue(Console& console, FileService& files) {
-  console.printLine("");
-  const std::string name =
-      console.readReply("Enter the name of the PUD file to change: ", PromptForm::Plain);
-  files.OpenForCheck(name, MapFile);
-  files.Close(MapFile);
-  files.OpenForUpdate(name, MapFile);
+// The terrain screen on the open map file, until a valid reply has changed
+// it; then the program's end.
+[[noreturn]] void changeOpenMap(Console& console, FileService& files) {
   OpenMap map(files);
 
   for (;;) {
@@ -52,6 +46,24 @@ void TerrainChangeDialogue(Console& console, FileService& files) {
     console.printLine("Invalid option!");
     console.pause(2);
   }
+}
+
+}  // namespace
+
+void TerrainChangeDialogue(Console& console, FileService& files) {
+  console.printLine("");
+  const std::string name =
+      console.readReply("Enter the name of the PUD file to change: ", PromptForm::Plain);
+  files.OpenForCheck(name, MapFile);
+  files.Close(MapFile);
+  files.OpenForUpdate(name, MapFile);
+  changeOpenMap(console, files);
+}
+
+void TerrainChangeOfPath(Console& console, FileService& files, const std::string& path) {
+  // Opening for update never creates a file: a missing one is refused there.
+  files.OpenPathForUpdate(path, MapFile);
+  changeOpenMap(console, files);
 }
 
 }  // namespace pelmora

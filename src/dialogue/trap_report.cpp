@@ -63,7 +63,7 @@ std::string trapReport(const TrapCause& cause, std::string_view guidePath) {
   // The name was typed in the console's code page: it is shown in the
   // characters that were typed, as the host's names are spelled.
   if (!cause.name.empty() && cause.kind != FailureKind::InputPastEnd) {
-    line += shownName(cp437ToUtf8(cause.name)) + ": ";
+    line += shownName(cause.hostPath ? cause.name : cp437ToUtf8(cause.name)) + ": ";
   }
   line += describe(cause.kind);
   const std::string words = cause.systemWords.empty() ? ownWords(cause.refusal) : cause.systemWords;

@@ -18,6 +18,8 @@ struct TrapCause {
   bool namedDevice = false;
   SysError refusal = SysError::None;
   std::string systemWords;
+  // The name is a host path, already spelled as the host's names are.
+  bool hostPath = false;
 };
 
 // The section of PELMORA.TXT that tells this cause and its fix.

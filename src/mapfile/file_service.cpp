@@ -56,13 +56,18 @@ void checkDeviceOpen(Device device, bool forUpdate) {
 
 }  // namespace
 
-OpenTarget FileService::prepareOpen(std::string_view name, int number) {
+void FileService::noteOpen(std::string_view name, int number, bool hostPath) {
   lastName_ = name;
   lastNamedDevice_ = false;
+  lastNameIsHostPath_ = hostPath;
   lastRefusal_ = Refusal{};
   if (name.empty() || number <= 0 || number > LargestFileNumber) {
     fail(FailureKind::BadFileNameOrNumber);
   }
+}
+
+OpenTarget FileService::prepareOpen(std::string_view name, int number) {
+  noteOpen(name, number, false);
   OpenTarget target = resolveOpenTarget(name, files_);
   lastNamedDevice_ = target.device.has_value();
   if (isOpen(number)) fail(FailureKind::FileAlreadyOpen);
@@ -101,6 +106,20 @@ void FileService::OpenForUpdate(std::string_view name, int number) {
   Refusal weakenedBy;
   const OpenResult opened = openHeld(target.hostPath, weakenedBy);
   addEntry(number, Mode::Update, opened, target, weakenedBy);
+}
+
+void FileService::OpenPathForUpdate(const std::string& path, int number) {
+  noteOpen(path, number, true);
+  if (isOpen(number)) fail(FailureKind::FileAlreadyOpen);
+  Refusal weakenedBy;
+  const OpenResult opened = openHeld(path, weakenedBy);
+  if (opened.characterDevice) {
+    // Never put in the raw mode that a device opened for a map is given.
+    files_.close(opened.handle);
+    lastNamedDevice_ = true;
+    fail(FailureKind::BadFileMode);
+  }
+  addEntry(number, Mode::Update, opened, OpenTarget{std::nullopt, path, path}, weakenedBy);
 }
 
 // The file held is the one the path names once the hold is taken: a change

@@ -28,6 +28,11 @@ class FileService {
   // only and then reading only when access is denied; never creates one. The
   // file is held against other updates until it is closed.
   void OpenForUpdate(std::string_view name, int number);
+  // The same for a file named by the path the system knows it by (UTF-8,
+  // '/' between its parts), with no DOS name resolved: the map that the
+  // user named on the command line. What the system opens as a device is
+  // refused, as a device's name is.
+  void OpenPathForUpdate(const std::string& path, int number);
   // Reads `count` bytes at `position`; bytes past the end of the file read
   // as zero. Returns how many bytes the file itself held, for a caller that
   // must tell a stored zero from a missing byte.
@@ -51,6 +56,9 @@ class FileService {
   };
   const std::string& lastName() const { return lastName_; }
   bool lastNamedDevice() const { return lastNamedDevice_; }
+  // Whether the last name was a host path, spelled as the host spells its
+  // names, rather than a name typed in the console's code page.
+  bool lastNameIsHostPath() const { return lastNameIsHostPath_; }
   const Refusal& lastRefusal() const { return lastRefusal_; }
   // The system's own words for the last refusal.
   std::string refusalWords() const { return files_.errorText(lastRefusal_.code); }
@@ -73,6 +81,7 @@ class FileService {
   };
 
   OpenTarget prepareOpen(std::string_view name, int number);
+  void noteOpen(std::string_view name, int number, bool hostPath);
   void addEntry(int number, Mode mode, const OpenResult& opened, const OpenTarget& target,
                 Refusal weakenedBy);
   OpenResult openWithBestAccess(const std::string& path, Refusal& weakenedBy);
@@ -90,6 +99,7 @@ class FileService {
   std::map<int, Entry> table_;
   std::string lastName_;
   bool lastNamedDevice_ = false;
+  bool lastNameIsHostPath_ = false;
   Refusal lastRefusal_;
 };
 

@@ -44,6 +44,7 @@ TEST_P(ArgumentsTest, GiveTheActionOrTheUsageError) {
 constexpr Action List = Action::List;
 constexpr Action Change = Action::ChangeTerrain;
 constexpr Action Check = Action::Check;
+constexpr Action Open = Action::OpenMap;
 constexpr Action Help = Action::Help;
 constexpr Action Version = Action::Version;
 constexpr Action Usage = Action::UsageError;
@@ -110,11 +111,28 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{{"--help", "--bogus"}, Help, Forest, {}, ""},
         ArgumentsCase{{"--bogus", "--help"}, Usage, Forest, {}, "unrecognized option '--bogus'"},
         // Usage errors.
-        ArgumentsCase{{"Twins.pud"},
+        // One path alone is a map for the terrain screen; anything more is
+        // no action.
+        ArgumentsCase{{"Twins.pud"}, Open, Forest, {"Twins.pud"}, ""},
+        ArgumentsCase{{"--", "-t"}, Open, Forest, {"-t"}, ""},
+        // A Linux name may end in dots and spaces.
+        ArgumentsCase{{"-l", "islands.pud. "}, List, Forest, {"islands.pud. "}, ""},
+        ArgumentsCase{{"a.pud", "b.pud"},
+                      Usage,
+                      Forest,
+                      {},
+                      "more than one map given: use --terrain=TYPE to change many"},
+        ArgumentsCase{{"-R", "Twins.pud"},
                       Usage,
                       Forest,
                       {},
                       "no action given: use --list, --terrain=TYPE or --check"},
+        ArgumentsCase{{"Twins.pud", "-z"},
+                      Usage,
+                      Forest,
+                      {},
+                      "no action given: use --list, --terrain=TYPE or --check"},
+        ArgumentsCase{{"Twins.pud", "-V"}, Version, Forest, {}, ""},
         ArgumentsCase{
             {"--"}, Usage, Forest, {}, "no action given: use --list, --terrain=TYPE or --check"},
         ArgumentsCase{{"-x"}, Usage, Forest, {}, "invalid option -- 'x'"},

@@ -28,6 +28,7 @@ using testing::readFile;
 
 const std::string Usage =
     "Usage: pelmora\n"
+    "       pelmora MAP\n"
     "       pelmora --list [-R] [--long] [--zero] [PATH...]\n"
     "       pelmora --terrain=TYPE [-R] [--fit] [--dry-run] [--zero] PATH...\n"
     "       pelmora --check [-R] [--zero] PATH...\n"
@@ -602,7 +603,7 @@ TEST_F(CommandLine, NothingReachesTheTerminalThatIsThere) {
   // A usage error on standard error, which is the terminal here: its lines
   // and nothing else, no clear, no mode, no question.
   PtyOptions o = options();
-  o.arguments = {"map.pud"};
+  o.arguments = {"-R", "map.pud"};
   o.stdoutFile = folder.path() / "out.txt";
   start(o);
   ASSERT_EQ(session->waitExit(), exitedWith(2));
@@ -669,7 +670,7 @@ TEST_F(CommandLine, HelpVersionAndUsageErrorsWithTheirStatuses) {
   EXPECT_EQ(help.err, "");
 
   const std::vector<std::pair<std::vector<std::string>, std::string>> usageErrors = {
-      {{"Twins.pud"}, "no action given: use --list, --terrain=TYPE or --check"},
+      {{"-R", "Twins.pud"}, "no action given: use --list, --terrain=TYPE or --check"},
       {{"--bogus", "Twins.pud"}, "unrecognized option '--bogus'"},
       {{"-t", "Twins.pud"},
        "invalid terrain type 'Twins.pud': use forest, winter, wasteland, swampland or 1 to 4"},

@@ -1,5 +1,6 @@
 // The program on Linux: the platform's pieces wired to the console, the file
-// service and the dialogue; or, given arguments, the command-line forms on
+// service and the dialogue, from its start or at a named map's terrain
+// screen; or, given other arguments, the command-line forms on
 // the file system alone.
 
 #include <csignal>
@@ -25,14 +26,16 @@ int main(int argc, char** argv) {
   // A reader that goes away fails the writes instead of ending the program:
   // a batch still changes every map, and the dialogue restores the terminal.
   std::signal(SIGPIPE, SIG_IGN);
-  // With arguments, a plain command on the standard streams: none of what
-  // follows, which takes over the terminal, is set up.
-  if (argc > 1) {
+  // A map named alone opens at its terrain screen; any other arguments are
+  // a plain command on the standard streams, and none of what follows,
+  // which takes over the terminal, is set up.
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::optional<std::string> map = mapToOpen(arguments);
+  if (argc > 1 && !map) {
     CommandFileSystem fileSystem;
     DescriptorStreams standard(closed.output);
     const HostConventions host{.manualPage = true, .guidePath = installedGuidePath()};
-    return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), fileSystem,
-                          standard.out(), standard.err(), host);
+    return runCommandLine(arguments, fileSystem, standard.out(), standard.err(), host);
   }
 
   std::optional<LinuxPlatform> host;
@@ -43,5 +46,6 @@ int main(int argc, char** argv) {
     standard.err().write("pelmora: " + failure.reason + "\n");
     return 1;
   }
+  if (map) runOn(host->platform(), *map);
   runOn(host->platform());
 }

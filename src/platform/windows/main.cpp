@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,7 @@ HANDLE consoleHandle(HANDLE standard, const wchar_t* name) {
 // paths shown with backslashes, patterns expanded by the program, lines ending in
 // CR LF; a console shows UTF-8 for the run and gets its code page back,
 // however the run ends.
-int runWithArguments(int argc, wchar_t** argv) {
-  const std::vector<std::string> arguments = pelmora::windows::commandArguments(argc, argv);
+int runWithArguments(const std::vector<std::string>& arguments) {
   const UINT foundCodePage = GetConsoleOutputCP();
   pelmora::BatchEnds ends(foundCodePage);
   const bool console = pelmora::isConsole(GetStdHandle(STD_OUTPUT_HANDLE)) ||
@@ -74,9 +74,13 @@ int wmain(int argc, wchar_t** argv) {
   // a drive that is not ready fails the open at once.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
-  // With arguments, a plain command on the standard streams: none of what
-  // follows, which takes over the console, is set up.
-  if (argc > 1) return runWithArguments(argc, argv);
+  // A map named alone (a map dropped on the program) opens at its terrain
+  // screen; any other arguments are a plain command on the standard
+  // streams, and none of what follows, which takes over the console, is set
+  // up.
+  const std::vector<std::string> arguments = windows::commandArguments(argc, argv);
+  const std::optional<std::string> map = mapToOpen(arguments);
+  if (argc > 1 && !map) return runWithArguments(arguments);
 
   ControlEvents events;
   WindowsStreams streams(events.event());
@@ -96,5 +100,6 @@ int wmain(int argc, wchar_t** argv) {
   const Platform platform{
       display, keyboard, clock, streams, fileSystem, process, installedGuidePath()};
 
+  if (map) runOn(platform, *map);
   runOn(platform);
 }

@@ -94,6 +94,42 @@ TEST(LoneConsole, ACommandLineFormWaitsForAKey) {
   EXPECT_EQ(session.exitStatus(), 1);
 }
 
+// A map dropped on the program in Explorer: a console of its own, started
+// in some other folder, with the map's whole path as the one argument. The
+// map's terrain screen comes at once, and the window waits for a key at the
+// end, whichever end it is.
+TEST(LoneConsole, ADroppedMapOpensAtItsTerrainScreenAndWaitsForAKey) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path() / "Warcraft II Maps" / "elsewhere");
+  const std::string map = folder.copyMap("islands.pud", "Warcraft II Maps/Ice war (old).pud");
+  const std::string notMap = folder.write("Warcraft II Maps/Notes on maps.pud", "no map");
+  std::string expected = readFile(map);
+  expected[106] = 3;
+  const std::filesystem::path started = folder.path() / "Warcraft II Maps" / "elsewhere";
+  {
+    ConsoleSession session(
+        quoted(Program) + L" " + quoted(std::filesystem::path(map).make_preferred()), started);
+    ASSERT_TRUE(session.waitFor(L"What type of terrain do you want? ")) << session.text();
+    EXPECT_EQ(session.lines().at(0), L"The current terrain type is Winter.");
+    session.typeAndLeave(L"4\r");
+    ASSERT_TRUE(session.comeBackOnceShown(CloseLine)) << "ended without waiting";
+    EXPECT_NE(session.text().find(L"Terrain successfully changed to Swampland!"),
+              std::wstring::npos)
+        << session.text();
+    session.press(VK_SPACE, L' ');
+    EXPECT_EQ(session.exitStatus(), 0);
+  }
+  EXPECT_EQ(readFile(map), expected);
+  ConsoleSession session(
+      quoted(Program) + L" " + quoted(std::filesystem::path(notMap).make_preferred()), started,
+      nullptr, nullptr, false);
+  ASSERT_TRUE(session.comeBackOnceShown(CloseLine)) << "ended without waiting";
+  EXPECT_NE(session.text().find(L"An error has occured."), std::wstring::npos) << session.text();
+  session.press(VK_SPACE, L' ');
+  EXPECT_EQ(session.exitStatus(), 1);
+  EXPECT_EQ(readFile(notMap), "no map");
+}
+
 // cmd keeps the window open after the program: nothing waits.
 TEST(LoneConsole, StartedFromCmdItEndsAtOnce) {
   TempFolder folder;
