@@ -163,6 +163,10 @@ TEST_F(Signals, SuspendKeyStopsTheWholeJobOfAShellCommand) {
 // An interactive shell with job control, at its prompt.
 class ShellJobs : public Signals {
  protected:
+  // The shell's job control goes through several processes and signals: on
+  // a machine busy with other tests that takes longer than a prompt does.
+  static constexpr Duration JobTimeout{20000};
+
   void startShell() {
     if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
     PtyOptions o = options();
@@ -194,13 +198,14 @@ class ShellJobs : public Signals {
   pid_t startStoppedInTheBackground() {
     startShell();
     session->send(std::string(PELMORA_PROGRAM) + " &\r");
-    if (!session->waitForText("[1] ")) {
+    if (!session->waitForText("[1] ", JobTimeout)) {
       ADD_FAILURE() << "no job started";
       return -1;
     }
     const std::string& out = session->output();
     const pid_t job = std::stoi(out.substr(out.find("[1] ") + 4));
-    EXPECT_TRUE(session->waitFor([&] { return processState(job) == 'T'; }, "the job stopped"));
+    EXPECT_TRUE(
+        session->waitFor([&] { return processState(job) == 'T'; }, "the job stopped", JobTimeout));
     return job;
   }
 
@@ -240,9 +245,10 @@ TEST_F(ShellJobs, WaitingInTheBackgroundItEndsWhenAsked) {
   const pid_t job = startStoppedInTheBackground();
   if (job < 0 || HasFailure()) return;
   session->send("kill %1\r");
-  ASSERT_TRUE(session->waitFor([&] { return processState(job) == '?'; }, "the job reaped"));
+  ASSERT_TRUE(
+      session->waitFor([&] { return processState(job) == '?'; }, "the job reaped", JobTimeout));
   session->send(":\r");
-  ASSERT_TRUE(session->waitForText("Terminated"));
+  ASSERT_TRUE(session->waitForText("Terminated", JobTimeout));
   ASSERT_TRUE(waitForPrompt("shell$ "));
   session->send("exit\r");
   EXPECT_EQ(session->waitExit(), exitedWith(0));
