@@ -1,5 +1,6 @@
 #include "cli/arguments.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -13,13 +14,18 @@ namespace {
 
 class Reader {
  public:
-  explicit Reader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+  Reader(const std::vector<std::string>& arguments, ArgumentStyle style)
+      : arguments_(arguments), windows_(style == ArgumentStyle::Windows) {}
 
   Command read() {
     for (next_ = 0; next_ < arguments_.size() && !done();) {
       const std::string& argument = arguments_[next_++];
-      if (optionsEnded_ || argument == "-" || argument.empty() || argument[0] != '-') {
-        command_.paths.push_back(trimmedAsTheSystemDoes(argument));
+      if (windows_ && !optionsEnded_ && isSwitch(argument)) {
+        windowsSwitch(argument);
+      } else if (windows_ && !optionsEnded_ && argument == "-?") {
+        setFlag(Action::Help);
+      } else if (optionsEnded_ || argument == "-" || argument.empty() || argument[0] != '-') {
+        command_.paths.push_back(trimmedAsTheSystemDoes(windows_ ? slashed(argument) : argument));
       } else if (argument == "--") {
         optionsEnded_ = true;
       } else if (argument.starts_with("--")) {
@@ -56,6 +62,54 @@ class Reader {
     if (!flag) return usage("unrecognized option " + shownOption(name));
     if (attached) return usage("option " + shownOption(name) + " doesn't allow an argument");
     setFlag(*flag);
+  }
+
+  // "/" and one letter, or "/?"; "/t" may have its TYPE attached after a
+  // colon. A one-letter folder at the root is "\\l" or "/l/".
+  static bool isSwitch(std::string_view argument) {
+    if (argument.size() < 2 || argument[0] != '/') return false;
+    const char letter = argument[1];
+    if (argument.size() == 2) return letter == '?' || isAsciiLetter(letter);
+    return (letter == 't' || letter == 'T') && argument[2] == ':';
+  }
+
+  static bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+  // A switch is the short option of its letter, in either case.
+  void windowsSwitch(std::string_view argument) {
+    const char letter = argument[1];
+    if (argument.size() > 2) return terrain(argument.substr(3));
+    switch (letter) {
+      case '?':
+      case 'h':
+      case 'H':
+        return setFlag(Action::Help);
+      case 'v':
+      case 'V':
+        return shortOptions("V");
+      case 'r':
+      case 'R':
+        return shortOptions("R");
+      case 'l':
+      case 'L':
+      case 't':
+      case 'T':
+      case 'n':
+      case 'N':
+      case 'z':
+      case 'Z': {
+        const char lower = static_cast<char>(letter | 0x20);
+        return shortOptions(std::string_view(&lower, 1));
+      }
+      default:
+        return usage("Invalid switch - " + std::string(argument));
+    }
+  }
+
+  // Windows' separator, as the rest of the program reads paths.
+  static std::string slashed(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
   }
 
   // Short options may share one argument ("-lV"); -t takes the rest of it
@@ -195,6 +249,7 @@ class Reader {
   }
 
   const std::vector<std::string>& arguments_;
+  const bool windows_;
   std::size_t next_ = 0;
   bool optionsEnded_ = false;
   bool ended_ = false;
@@ -206,8 +261,8 @@ class Reader {
 
 }  // namespace
 
-Command parseArguments(const std::vector<std::string>& arguments) {
-  Command command = Reader(arguments).read();
+Command parseArguments(const std::vector<std::string>& arguments, ArgumentStyle style) {
+  Command command = Reader(arguments, style).read();
   // A usage error or a help is no request to act on any path.
   if (command.action != Action::List && command.action != Action::ChangeTerrain &&
       command.action != Action::Check && command.action != Action::OpenMap) {

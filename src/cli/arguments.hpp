@@ -23,10 +23,20 @@ struct Command {
   std::string problem;                        // for Action::UsageError
 };
 
+// How the system's own tools take their arguments. On Windows, a path's
+// parts are separated by backslashes (read here as "/"), "-?" asks for the
+// help, and a switch is "/" and one letter, or "/?": "/l" is -l, "/t TYPE" or
+// "/t:TYPE" is -t, in either case, and "/x" of no known letter is refused.
+// Anything longer that starts with "/" ("/Maps", "/l.pud") is a path from
+// the root of the current drive, as "\l" is, and after "--" nothing is a
+// switch.
+enum class ArgumentStyle { Unix, Windows };
+
 // Reads the arguments after the program's name, left to right as the usual
 // option rules have them: options and paths may be mixed, "--" ends the
 // options, -t and --terrain take the next argument or an attached one, and
 // --help or --version ends the reading where it stands.
-Command parseArguments(const std::vector<std::string>& arguments);
+Command parseArguments(const std::vector<std::string>& arguments,
+                       ArgumentStyle style = ArgumentStyle::Unix);
 
 }  // namespace pelmora

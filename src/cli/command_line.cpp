@@ -74,6 +74,30 @@ constexpr std::string_view Help =
     "                                  Swampland would change; write nothing\n"
     "  pelmora -t winter *.pud         make every map here Winter\n";
 
+// The help as a Command Prompt user reads it: one screen of a console
+// window, in the system's words, with the guide's lines after it.
+constexpr std::string_view WindowsHelp =
+    "Changes the terrain type of Warcraft II maps (.pud files). With no\n"
+    "argument, a dialogue asks for the map and the terrain.\n"
+    "\n"
+    "PELMORA -l [-R] [--long] [path ...]   list maps: DOS name, terrain, path\n"
+    "PELMORA -t type [-R] [-n] [--fit] path ...   change maps to a terrain\n"
+    "PELMORA --check [-R] path ...         tell what is wrong in each map\n"
+    "\n"
+    "  path     a map, or a folder for its .pud files: Maps, C:\\Games\\Maps,\n"
+    "           ..\\Maps\\*.pud (* and ? as in dir); none for this folder\n"
+    "  type     forest, winter, wasteland, swampland, a start of one, or 1-4\n"
+    "  -R       the folders below too, as dir /s\n"
+    "  --long   with -l: size, players, terrains that fit, description\n"
+    "  -n       with -t: tell what would change, change nothing\n"
+    "  --fit    with -t: give cells the new terrain's tiles where it lacks them\n"
+    "  /l /t /r /n /?   are -l -t -R -n -?; a longer word that starts with /\n"
+    "           is a path: write \\x for a folder x at the root\n"
+    "\n"
+    "  PELMORA -l                  list the maps in this folder\n"
+    "  PELMORA -t winter -R Maps   make every map in Maps and below Winter\n"
+    "Exit code 0: all done, 1: a map failed or has a problem, 2: usage error.\n";
+
 // Where the rest is told.
 std::string moreHelp(const HostConventions& host) {
   std::string more = host.manualPage
@@ -103,7 +127,11 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
   bool allMatched = true;
   switch (command.action) {
     case Action::Help:
-      out << Usage << '\n' << Help << moreHelp(host);
+      if (host.arguments == ArgumentStyle::Windows) {
+        out << WindowsHelp << moreHelp(host).substr(1);
+      } else {
+        out << Usage << '\n' << Help << moreHelp(host);
+      }
       return AllDone;
     case Action::Version:
       out << Version;
@@ -146,7 +174,7 @@ std::optional<std::string> mapToOpen(const std::vector<std::string>& arguments) 
 
 int runCommandLine(const std::vector<std::string>& arguments, FileSystem& files, TextOutput& out,
                    TextOutput& err, const HostConventions& host) {
-  int status = act(parseArguments(arguments), files, out, err, host);
+  int status = act(parseArguments(arguments, host.arguments), files, out, err, host);
   // A result that never reached its reader is no success, whatever else
   // failed: the paths' own complaints do not tell it.
   if (!out.flush()) {

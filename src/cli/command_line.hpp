@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/arguments.hpp"
 #include "platform/file_system.hpp"
 #include "platform/text_output.hpp"
 
@@ -16,7 +17,8 @@ inline constexpr int UsageError = 2;
 
 // How the system the program runs on writes what the command line takes
 // and shows: the separator shown between a path's parts, and whether the
-// shell hands patterns over as typed, for the program to expand; and what
+// shell hands patterns over as typed, for the program to expand; how its
+// own tools take their arguments, which is also the words of the help; what
 // the help points to for more: the manual page, where the system has one,
 // and where PELMORA.TXT is.
 struct HostConventions {
@@ -24,6 +26,7 @@ struct HostConventions {
   bool expandWildcards = false;
   bool manualPage = true;
   std::string guidePath;
+  ArgumentStyle arguments = ArgumentStyle::Unix;
 };
 
 // The map that the arguments name alone, with no option: the one path the

@@ -242,13 +242,16 @@ void Console::endProgram(EndReason reason, std::string_view failure) {
     writeFailureReport(failure);
   }
   runEndSteps(reason);
-  if (reason != EndReason::Normal && inputIsConsole_ && outputIsConsole_ && keyWaitWanted_) {
-    waitForKeyToEnd();
-  }
+  const bool keyTakenAtEnd =
+      reason != EndReason::Normal && inputIsConsole_ && outputIsConsole_ && keyWaitWanted_;
+  if (keyTakenAtEnd) waitForKeyToEnd();
   if (screen_.keyLabelsShown()) screen_.showKeyLabels(false);
   presentBeforeWait();
   platform_.display.restore();
   platform_.keyboard.restore();
+  // The key that ended the wait closes a window of its own too, unless a
+  // line is still to come after it, which would go unread.
+  if (keyTakenAtEnd && !request_ && trapReport_.empty()) platform_.process.endKeyTaken();
   if (!trapReport_.empty()) platform_.streams.writeErrorLine(trapReport_);
   if (request_) platform_.process.endAsAsked(*request_);
   platform_.process.exit(exitStatus(reason));

@@ -245,5 +245,53 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       "invalid terrain type $'\\x9B''2K'" + UseTypes}));
 
+// The arguments as a Command Prompt hands them over: backslashes separate a
+// path's parts, and "/" followed by one letter, or "/?", is a switch, as in
+// the system's own tools. Anything longer that starts with "/" is a path
+// from the root of the current drive, and after "--" nothing is a switch.
+class WindowsArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(WindowsArgumentsTest, GiveTheActionOrTheUsageError) {
+  const ArgumentsCase& c = GetParam();
+  const Command command = parseArguments(c.arguments, ArgumentStyle::Windows);
+  EXPECT_EQ(command.action, c.action);
+  EXPECT_EQ(command.paths, c.paths);
+  if (c.action == Action::ChangeTerrain) {
+    EXPECT_EQ(command.terrain, c.terrain);
+  }
+  if (c.action == Action::UsageError) {
+    EXPECT_EQ(command.problem, c.problem);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, WindowsArgumentsTest,
+    ::testing::Values(
+        ArgumentsCase{{"/?"}, Help, Forest, {}, ""}, ArgumentsCase{{"-?"}, Help, Forest, {}, ""},
+        ArgumentsCase{{"/h"}, Help, Forest, {}, ""}, ArgumentsCase{{"/V"}, Version, Forest, {}, ""},
+        ArgumentsCase{{"/l", "..\\Maps\\*.pud"}, List, Forest, {"../Maps/*.pud"}, ""},
+        ArgumentsCase{{"/L", "/r", "C:\\Maps"}, List, Forest, {"C:/Maps"}, ""},
+        ArgumentsCase{{"/t", "winter", "/n", "a.pud"}, Change, Winter, {"a.pud"}, ""},
+        ArgumentsCase{{"/T:swamp", "a.pud"}, Change, Swampland, {"a.pud"}, ""},
+        ArgumentsCase{{"-t", "waste", "/R", "Maps"}, Change, Wasteland, {"Maps"}, ""},
+        // A path from the root of the drive, however it starts.
+        ArgumentsCase{{"-l", "/Maps", "/l/", "/l.pud", "\\l", "/1"},
+                      List,
+                      Forest,
+                      {"/Maps", "/l/", "/l.pud", "/l", "/1"},
+                      ""},
+        ArgumentsCase{{"-l", "--", "/l", "/?"}, List, Forest, {"/l", "/?"}, ""},
+        ArgumentsCase{{"/x", "-l"}, Usage, Forest, {}, "Invalid switch - /x"},
+        ArgumentsCase{{"/t"}, Usage, Forest, {}, "option requires an argument -- 't'"},
+        // A terrain type is a word, not a path: its backslash stays.
+        ArgumentsCase{
+            {"-t", "a\\b", "x.pud"}, Usage, Forest, {}, "invalid terrain type 'a\\b" + BadType}));
+
+// On Linux, "/l" is a folder and "-?" no option.
+TEST(UnixArguments, KeepSlashesAsPathsAndRefuseQuestionMark) {
+  EXPECT_EQ(parseArguments({"-l", "/l", "a\\b"}).paths, (Paths{"/l", "a\\b"}));
+  EXPECT_EQ(parseArguments({"-?"}).problem, "invalid option -- '?'");
+}
+
 }  // namespace
 }  // namespace pelmora

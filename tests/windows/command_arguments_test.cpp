@@ -14,12 +14,12 @@
 namespace pelmora {
 namespace {
 
-TEST(CommandArguments, SlashQuestionAsksForHelpAndBackslashesSeparate) {
+TEST(CommandArguments, ComeAsTypedInUtf8) {
   const wchar_t* const given[] = {
       L"pelmora.exe", L"/?", L"-t", L"winter", L"..\\Maps\\\u00e9t\u00e9.pud", L"--", L"/?"};
   EXPECT_EQ(windows::commandArguments(7, given),
-            (std::vector<std::string>{"--help", "-t", "winter", "../Maps/\xC3\xA9t\xC3\xA9.pud",
-                                      "--", "/?"}));
+            (std::vector<std::string>{"/?", "-t", "winter", "..\\Maps\\\xC3\xA9t\xC3\xA9.pud", "--",
+                                      "/?"}));
 }
 
 TEST(LineEnds, EachLineFeedGoesOutAsCrLfInOneWrite) {

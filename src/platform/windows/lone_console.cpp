@@ -67,7 +67,7 @@ void waitToClose(HANDLE interrupt) {
 }
 
 void LoneConsoleProcess::exit(int status) {
-  if (consoleClosesWithProgram()) waitToClose(interrupt_);
+  if (!endKeyTaken_ && consoleClosesWithProgram()) waitToClose(interrupt_);
   process_.exit(status);
   std::abort();  // exit() never comes back; this keeps the promise if it did
 }

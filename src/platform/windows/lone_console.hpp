@@ -20,8 +20,8 @@ bool consoleClosesWithProgram();
 void waitToClose(HANDLE interrupt);
 
 // The dialogue's ends, each followed by that wait where the window would
-// close with the program. An end asked for from outside does not wait: the
-// window is going, or the session.
+// close with the program, but for one whose own key closes it. An end asked
+// for from outside does not wait: the window is going, or the session.
 class LoneConsoleProcess : public Process {
  public:
   LoneConsoleProcess(Process& process, HANDLE interrupt)
@@ -29,10 +29,12 @@ class LoneConsoleProcess : public Process {
 
   [[noreturn]] void exit(int status) override;
   [[noreturn]] void endAsAsked(const EndRequest& request) override;
+  void endKeyTaken() override { endKeyTaken_ = true; }
 
  private:
   Process& process_;
   HANDLE interrupt_;
+  bool endKeyTaken_ = false;
 };
 
 }  // namespace pelmora

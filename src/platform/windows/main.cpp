@@ -11,6 +11,7 @@
 
 #include "dialogue/dialogue.hpp"
 #include "platform/windows/batch_ends.hpp"
+#include "platform/windows/code_page_output.hpp"
 #include "platform/windows/command_arguments.hpp"
 #include "platform/windows/console_display.hpp"
 #include "platform/windows/console_keyboard.hpp"
@@ -36,6 +37,17 @@ HANDLE consoleHandle(HANDLE standard, const wchar_t* name) {
   return pelmora::isConsole(opened) ? opened : INVALID_HANDLE_VALUE;
 }
 
+// A file or a pipe is read back by the console's own tools (type, more,
+// find), which take it in the console's output code page as found; with no
+// console at all, nothing says which code page the reader uses, and UTF-8
+// holds every name.
+UINT redirectedTextCodePage(UINT foundCodePage) {
+  const HANDLE console = consoleHandle(INVALID_HANDLE_VALUE, L"CONOUT$");
+  if (console == INVALID_HANDLE_VALUE) return CP_UTF8;
+  CloseHandle(console);
+  return foundCodePage != 0 ? foundCodePage : CP_UTF8;
+}
+
 // The command-line forms, on the standard streams, with Windows' forms:
 // paths shown with backslashes, patterns expanded by the program, lines ending in
 // CR LF; a console shows UTF-8 for the run and gets its code page back,
@@ -43,17 +55,24 @@ HANDLE consoleHandle(HANDLE standard, const wchar_t* name) {
 int runWithArguments(const std::vector<std::string>& arguments) {
   const UINT foundCodePage = GetConsoleOutputCP();
   pelmora::BatchEnds ends(foundCodePage);
-  const bool console = pelmora::isConsole(GetStdHandle(STD_OUTPUT_HANDLE)) ||
-                       pelmora::isConsole(GetStdHandle(STD_ERROR_HANDLE));
+  const HANDLE standardOut = GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE standardErr = GetStdHandle(STD_ERROR_HANDLE);
+  const bool console = pelmora::isConsole(standardOut) || pelmora::isConsole(standardErr);
   if (console) SetConsoleOutputCP(CP_UTF8);
+  const UINT redirectedCodePage = redirectedTextCodePage(foundCodePage);
   pelmora::WindowsFileSystem fileSystem;
-  pelmora::HandleOutput outHandle(GetStdHandle(STD_OUTPUT_HANDLE));
-  pelmora::HandleOutput errHandle(GetStdHandle(STD_ERROR_HANDLE));
-  pelmora::LineEndOutput out(outHandle);
-  pelmora::LineEndOutput err(errHandle);
+  pelmora::HandleOutput outHandle(standardOut);
+  pelmora::HandleOutput errHandle(standardErr);
+  pelmora::CodePageOutput outText(outHandle,
+                                  pelmora::isConsole(standardOut) ? CP_UTF8 : redirectedCodePage);
+  pelmora::CodePageOutput errText(errHandle,
+                                  pelmora::isConsole(standardErr) ? CP_UTF8 : redirectedCodePage);
+  pelmora::LineEndOutput out(outText);
+  pelmora::LineEndOutput err(errText);
   const int status = pelmora::runCommandLine(
       arguments, fileSystem, out, err,
-      pelmora::HostConventions{'\\', true, false, pelmora::installedGuidePath()});
+      pelmora::HostConventions{'\\', true, false, pelmora::installedGuidePath(),
+                               pelmora::ArgumentStyle::Windows});
   if (pelmora::consoleClosesWithProgram()) pelmora::waitToClose(nullptr);
   return status;
 }

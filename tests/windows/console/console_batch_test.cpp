@@ -52,7 +52,9 @@ TEST(ConsoleBatch, AnEndFromTheConsoleFinishesTheChangeAndGivesTheCodePageBack) 
     ConsoleSession session(
         L"\"" + std::filesystem::path(PELMORA_PROGRAM).wstring() + L"\" -t swampland *.pud",
         folder.path());
-    const UINT found = GetConsoleOutputCP() == CP_UTF8 ? GetOEMCP() : GetConsoleOutputCP();
+    // Read once: the program may switch the console to UTF-8 between two reads.
+    const UINT seen = GetConsoleOutputCP();
+    const UINT found = seen == CP_UTF8 ? GetOEMCP() : seen;
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (bytesOf(mapNumbered(folder, 20)) == before && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(5ms);

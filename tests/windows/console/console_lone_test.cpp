@@ -56,14 +56,6 @@ const DialogueEnd Ends[] = {
        ASSERT_TRUE(s.waitFor(L"Enter the name of the PUD file to change: "));
      },
      L"none.pud\r", L"Please consult PELMORA.TXT", 1},
-    {"the break",
-     [](ConsoleSession& s) {
-       ASSERT_TRUE(s.waitFor(L"What is your choice? "));
-       s.press('C', 3, LEFT_CTRL_PRESSED);
-       ASSERT_TRUE(s.waitFor(L"Hit any key to return to system"));
-       std::this_thread::sleep_for(800ms);  // keys in the short delay are thrown away
-     },
-     L"x", L"*Break*", 130},
 };
 
 TEST(LoneConsole, EveryEndOfTheDialogueWaitsForAKey) {
@@ -81,6 +73,19 @@ TEST(LoneConsole, EveryEndOfTheDialogueWaitsForAKey) {
     session.press(VK_SPACE, L' ');
     EXPECT_EQ(session.exitStatus(), end.status);
   }
+}
+
+// The break asks for a key itself ("Hit any key to return to system"), and
+// nothing is shown after it: that one key closes the window.
+TEST(LoneConsole, ABreakEndsWithTheOneKeyItAsksFor) {
+  TempFolder folder;
+  ConsoleSession session(Program, folder.path());
+  ASSERT_TRUE(session.waitFor(L"What is your choice? "));
+  session.press('C', 3, LEFT_CTRL_PRESSED);
+  ASSERT_TRUE(session.waitFor(L"Hit any key to return to system"));
+  std::this_thread::sleep_for(800ms);  // keys in the short delay are thrown away
+  session.typeAndLeave(L"x");
+  EXPECT_EQ(session.exitStatus(10000ms), 130) << "a second key was waited for";
 }
 
 TEST(LoneConsole, ACommandLineFormWaitsForAKey) {
