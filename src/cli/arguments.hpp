@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,7 @@
 
 namespace pelmora {
 
-enum class Action { List, ChangeTerrain, Check, Help, Version, UsageError };
+enum class Action { List, ChangeTerrain, Check, Preview, Help, Version, UsageError };
 
 // What the command line asks for.
 struct Command {
@@ -19,6 +20,7 @@ struct Command {
   bool dryRun = false;                        // --terrain tells, writes nothing
   bool fit = false;                           // --terrain fits the cells too
   bool details = false;                       // --list shows size, players, description
+  std::optional<TerrainType> previewAs;       // --preview=TYPE draws the maps as TYPE
   std::string problem;                        // for Action::UsageError
 };
 

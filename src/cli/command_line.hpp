@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/file_system.hpp"
+#include "platform/output_terminal.hpp"
 #include "platform/text_output.hpp"
 
 namespace pelmora {
@@ -23,6 +24,7 @@ struct HostConventions {
   bool expandWildcards = false;
   bool manualPage = true;
   std::string guidePath;
+  OutputTerminal output;  // standard output, for the pictures of --preview
 };
 
 // Pelmora run with arguments: a small command that lists maps or changes

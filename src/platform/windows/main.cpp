@@ -53,7 +53,7 @@ int runWithArguments(int argc, wchar_t** argv) {
   pelmora::LineEndOutput err(errHandle);
   const int status = pelmora::runCommandLine(
       arguments, fileSystem, out, err,
-      pelmora::HostConventions{'\\', true, false, pelmora::installedGuidePath()});
+      pelmora::HostConventions{'\\', true, false, pelmora::installedGuidePath(), {}});
   if (pelmora::consoleClosesWithProgram()) pelmora::waitToClose(nullptr);
   return status;
 }
