@@ -71,8 +71,12 @@ class Previewer {
          << caption(walked.path, words, tiles) << '\n';
   }
 
+  // The lines left for the picture: all but the caption's and the one the
+  // cursor stands on after it, so that the whole picture stays in sight.
+  int pictureLines(int legend) const { return std::max(1, room_.lines - 2 - legend); }
+
   std::string colourForm(const PictureSource& source, TerrainType look) const {
-    const PictureSize size = fittedSize(source.tiles.size, {room_.columns, 2 * (room_.lines - 1)});
+    const PictureSize size = fittedSize(source.tiles.size, {room_.columns, 2 * pictureLines(0)});
     return colourPicture(drawPicture(source, size), look, room_.depth);
   }
 
@@ -84,8 +88,7 @@ class Previewer {
     const MapSize map = source.tiles.size;
     const Picture whole = drawPicture(source, {map.width, map.height});
     const int legend = legendLines(whole, lookName, room_.columns);
-    const int rows = std::max(1, room_.lines - 1 - legend);
-    const PictureSize pixels = fittedSize(map, {room_.columns, 2 * rows});
+    const PictureSize pixels = fittedSize(map, {room_.columns, 2 * pictureLines(legend)});
     const Picture picture = drawPicture(source, {pixels.width, (pixels.height + 1) / 2}, 2);
     return textPicture(picture) + textLegend(picture, lookName, room_.columns);
   }

@@ -152,9 +152,10 @@ TEST_F(Preview, TextFormShowsQuadrantsMarksAndFits) {
       // It fits, keeps the square (a character is two pixels high), and is
       // not scaled where the map fits.
       EXPECT_LE(w, room.width);
-      EXPECT_LE(h + static_cast<int>(form.legend.size()) + 1, room.height);
+      // The caption, and the line the cursor stands on after it.
+      EXPECT_LE(h + static_cast<int>(form.legend.size()) + 2, room.height);
       EXPECT_LE(std::abs(w - 2 * h), 2);
-      if (side <= room.width && side <= 2 * (room.height - 3)) {
+      if (side <= room.width && side <= 2 * (room.height - 4)) {
         EXPECT_EQ(w, side);
       }
       for (const std::string& line : linesOf(out.str())) {
@@ -287,9 +288,9 @@ TEST_F(Preview, ColourFormShowsQuadrantsMarksAndFits) {
         const int h = static_cast<int>(form.pixels.size());
         const int w = static_cast<int>(form.pixels.front().size());
         EXPECT_LE(w, room.width);
-        EXPECT_LE((h + 1) / 2 + 1, room.height);
+        EXPECT_LE((h + 1) / 2 + 2, room.height);
         EXPECT_LE(std::abs(w - h), 1);
-        if (side <= room.width && side <= 2 * (room.height - 1)) {
+        if (side <= room.width && side <= 2 * (room.height - 2)) {
           EXPECT_EQ(w, side);
         }
         const std::set<std::string> quadrants{form.at(w / 4, h / 4), form.at(w * 3 / 4, h * 3 / 8),

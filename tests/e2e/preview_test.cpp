@@ -1,0 +1,124 @@
+// --preview on a terminal: the colours as the terminal model takes them,
+// the marks where they stand, and the terminal as it was found after.
+
+#include <sys/stat.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/program_fixture.hpp"
+#include "support/tile_map_bytes.hpp"
+
+namespace pelmora::e2e {
+namespace {
+
+using testing::tileMapWithUnits;
+using testing::unitRecord;
+
+// Water, ground, forest and rocks in the four quarters of a square map of
+// `side` cells; a gold mine at (2, 40), a start location at (40, 40).
+std::string quadrantMap(int side) {
+  std::vector<std::uint16_t> cells;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const bool left = x < side / 2;
+      cells.push_back(y < side / 2 ? (left ? 0x0010 : 0x0050) : (left ? 0x0070 : 0x0080));
+    }
+  }
+  const auto s = static_cast<std::uint16_t>(side);
+  return tileMapWithUnits(0, s, s, cells, unitRecord(2, 40, 0x5c) + unitRecord(40, 40, 0x5f));
+}
+
+class PreviewOnTerminal : public ProgramTest {};
+
+struct Colours {
+  const char* term;
+  const char* colorTerm;
+};
+
+TEST_F(PreviewOnTerminal, DrawsInColourAndLeavesTheTerminalAsFound) {
+  const std::string path = folder.write("q.pud", quadrantMap(64));
+  // Readable alone, by a user who may not write it: a write open fails.
+  ::chmod(path.c_str(), 0444);
+  for (const Colours& colours : {Colours{"xterm-256color", ""}, Colours{"linux", ""}}) {
+    SCOPED_TRACE(colours.term);
+    PtyOptions o = unprivilegedOptions();
+    o.rows = 40;
+    o.columns = 100;
+    o.arguments = {"--preview", "q.pud"};
+    o.environment = {{"TERM", colours.term}, {"COLORTERM", colours.colorTerm}};
+    start(o);
+    expectCleanEnd(exitedWith(0));
+    // 64 x 64 pixels fit in 38 lines: 32 lines of two pixels each, the
+    // caption below, and the cursor at the start of a fresh line.
+    EXPECT_EQ(screen().line(33), "q.pud  Forest  64x64") << screen().dump();
+    EXPECT_EQ(screen().cursor(), (CursorPosition{34, 1}));
+    EXPECT_EQ(screen().line(32), std::string(screen().line(1)));
+    // Line and column of the four quarters, each with a colour of its own.
+    std::set<int> quarters;
+    for (const auto& [line, column] :
+         std::vector<std::pair<int, int>>{{8, 16}, {8, 48}, {24, 16}, {24, 48}}) {
+      const std::optional<int> upper = screen().foregroundIndex(line, column);
+      const std::optional<int> lower = screen().backgroundIndex(line, column);
+      ASSERT_TRUE(upper && lower);
+      EXPECT_EQ(*upper, *lower);
+      quarters.insert(*upper);
+    }
+    EXPECT_EQ(quarters.size(), 4u);
+    // The gold mine stands in the forest's pixel row 40 (line 21, upper
+    // half), column 3; the start location at column 41.
+    const std::optional<int> forest = screen().backgroundIndex(21, 3);
+    const std::optional<int> gold = screen().foregroundIndex(21, 3);
+    const std::optional<int> start = screen().foregroundIndex(21, 41);
+    ASSERT_TRUE(forest && gold && start);
+    EXPECT_NE(*gold, *forest);
+    EXPECT_NE(*start, *screen().backgroundIndex(21, 41));
+    EXPECT_NE(*gold, *start);
+    // No colour left on the caption, and no mode ever set.
+    EXPECT_FALSE(screen().foregroundIndex(33, 1));
+    EXPECT_FALSE(screen().backgroundIndex(33, 1));
+    EXPECT_EQ(session->output().find("\x1b[?"), std::string::npos);
+    EXPECT_NE(session->output().find(colours.term == std::string("linux") ? "\x1b[9" : "38;5;"),
+              std::string::npos);
+  }
+}
+
+TEST_F(PreviewOnTerminal, TextWhereColourIsNotWanted) {
+  folder.write("q.pud", quadrantMap(64));
+  for (const std::pair<std::string, std::string>& setting :
+       std::vector<std::pair<std::string, std::string>>{{"NO_COLOR", "1"}, {"TERM", "dumb"}}) {
+    PtyOptions o = options();
+    o.arguments = {"--preview=swamp", "q.pud"};
+    o.environment = {setting};
+    start(o);
+    expectCleanEnd(exitedWith(0));
+    EXPECT_EQ(session->output().find('\x1b'), std::string::npos) << setting.first;
+    EXPECT_NE(session->output().find("~~~~"), std::string::npos) << setting.first;
+    EXPECT_NE(session->output().find("q.pud  Forest as Swampland  64x64  0 cells Swampland lacks"),
+              std::string::npos);
+  }
+  // Through a pipe (a file here): the same text, whatever the terminal offers.
+  PtyOptions o = options();
+  o.arguments = {"--preview", "q.pud"};
+  o.environment = {{"COLORTERM", "truecolor"}};
+  o.stdoutFile = folder.path() / "out.txt";
+  start(o);
+  expectCleanEnd(exitedWith(0));
+  const std::string text = readFile(o.stdoutFile);
+  EXPECT_EQ(text.find_first_of("\x1b\r"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("q.pud  Forest  64x64\n")) << text;
+  EXPECT_EQ(session->output(), "");
+}
+
+TEST_F(PreviewOnTerminal, ANonMapIsRefusedAsTheListingRefusesIt) {
+  folder.write("n.pud", "not a map");
+  PtyOptions o = options();
+  o.arguments = {"--preview", "n.pud"};
+  start(o);
+  expectCleanEnd(exitedWith(1));
+  EXPECT_EQ(session->output(), "pelmora: n.pud: not a map file\r\n");
+}
+
+}  // namespace
+}  // namespace pelmora::e2e
