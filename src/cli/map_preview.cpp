@@ -86,8 +86,7 @@ class Previewer {
   std::string textForm(const PictureSource& source, TerrainType look) const {
     const std::string_view lookName = terrainName(static_cast<std::int16_t>(look));
     const MapSize map = source.tiles.size;
-    const Picture whole = drawPicture(source, {map.width, map.height});
-    const int legend = legendLines(whole, lookName, room_.columns);
+    const int legend = legendLines(kindsOfMap(source), lookName, room_.columns);
     const PictureSize pixels = fittedSize(map, {room_.columns, 2 * pictureLines(legend)});
     const Picture picture = drawPicture(source, {pixels.width, (pixels.height + 1) / 2}, 2);
     return textPicture(picture) + textLegend(picture, lookName, room_.columns);

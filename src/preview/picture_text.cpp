@@ -14,11 +14,13 @@ constexpr std::array<std::string_view, PixelKinds> Names{
     "water", "deep water", "coast",   "dark coast", "ground",    "dark ground", "forest",
     "rocks", "walls",      "no tile", "",           "gold mine", "oil patch",   "start"};
 
-std::array<bool, PixelKinds> kindsShown(const Picture& picture) {
-  std::array<bool, PixelKinds> shown{};
+PixelKindSet kindsShown(const Picture& picture) {
+  PixelKindSet shown{};
   for (Pixel pixel : picture.pixels) shown[static_cast<std::size_t>(pixel)] = true;
   return shown;
 }
+
+std::string legendOf(const PixelKindSet& shown, std::string_view drawnAs, int columns);
 
 }  // namespace
 
@@ -37,7 +39,34 @@ std::string textPicture(const Picture& picture) {
 }
 
 std::string textLegend(const Picture& picture, std::string_view drawnAs, int columns) {
-  const std::array<bool, PixelKinds> shown = kindsShown(picture);
+  return legendOf(kindsShown(picture), drawnAs, columns);
+}
+
+PixelKindSet kindsOfMap(const PictureSource& source) {
+  PixelKindSet kinds{};
+  for (TileCode code : source.tiles.cells) {
+    kinds[static_cast<std::size_t>(classOfCode(code))] = true;
+    if (source.drawnAs && !terrainHas(*source.drawnAs, code)) {
+      kinds[static_cast<std::size_t>(Pixel::Unfit)] = true;
+    }
+  }
+  for (const MarkPlace& place : source.marks) {
+    const Pixel mark = place.mark == Mark::GoldMine   ? Pixel::GoldMine
+                       : place.mark == Mark::OilPatch ? Pixel::OilPatch
+                                                      : Pixel::StartLocation;
+    kinds[static_cast<std::size_t>(mark)] = true;
+  }
+  return kinds;
+}
+
+int legendLines(const PixelKindSet& kinds, std::string_view drawnAs, int columns) {
+  const std::string legend = legendOf(kinds, drawnAs, columns);
+  return static_cast<int>(std::count(legend.begin(), legend.end(), '\n'));
+}
+
+namespace {
+
+std::string legendOf(const PixelKindSet& shown, std::string_view drawnAs, int columns) {
   std::string legend;
   std::string line;
   for (std::size_t kind = 0; kind < PixelKinds; ++kind) {
@@ -62,9 +91,6 @@ std::string textLegend(const Picture& picture, std::string_view drawnAs, int col
   return legend;
 }
 
-int legendLines(const Picture& picture, std::string_view drawnAs, int columns) {
-  const std::string legend = textLegend(picture, drawnAs, columns);
-  return static_cast<int>(std::count(legend.begin(), legend.end(), '\n'));
-}
+}  // namespace
 
 }  // namespace pelmora

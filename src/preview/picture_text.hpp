@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,15 @@ std::string textPicture(const Picture& picture);
 // unfit mark is named for `drawnAs`, the terrain that lacks those cells.
 std::string textLegend(const Picture& picture, std::string_view drawnAs, int columns);
 
-// How many lines the legend of a picture showing every kind that the map
-// shows takes: the most that the legend of its scaled picture can.
-int legendLines(const Picture& picture, std::string_view drawnAs, int columns);
+// Which kinds of pixel a picture may show, one flag each.
+using PixelKindSet = std::array<bool, PixelKinds>;
+
+// The kinds that a picture of the map can show at any size: the classes of
+// its cells, the unfit mark where a cell is unfit, and its marks.
+PixelKindSet kindsOfMap(const PictureSource& source);
+
+// How many lines the legend of `kinds` takes: for the kinds of a map, the
+// most that the legend of any picture of it can.
+int legendLines(const PixelKindSet& kinds, std::string_view drawnAs, int columns);
 
 }  // namespace pelmora
