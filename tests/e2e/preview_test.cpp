@@ -1,6 +1,8 @@
 // --preview on a terminal: the colours as the terminal model takes them,
 // the marks where they stand, and the terminal as it was found after.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <set>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "e2e/program_fixture.hpp"
+#include "e2e/unique_fd.hpp"
 #include "support/tile_map_bytes.hpp"
 
 namespace pelmora::e2e {
@@ -109,6 +112,28 @@ TEST_F(PreviewOnTerminal, TextWhereColourIsNotWanted) {
   EXPECT_EQ(text.find_first_of("\x1b\r"), std::string::npos);
   EXPECT_TRUE(text.ends_with("q.pud  Forest  64x64\n")) << text;
   EXPECT_EQ(session->output(), "");
+}
+
+// A map that a change holds (this test holds it as one does) is drawn all
+// the same: the preview asks for no hold, and writes nothing.
+TEST_F(PreviewOnTerminal, AMapHeldByAChangeIsDrawnAndLeftAsItWas) {
+  const std::string path = folder.write("held.pud", quadrantMap(32));
+  const UniqueFd hold(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(hold.get(), LOCK_EX | LOCK_NB), 0);
+  const std::string before = readFile(path);
+  struct stat was {};
+  ASSERT_EQ(::stat(path.c_str(), &was), 0);
+  PtyOptions o = options();
+  o.arguments = {"--preview", "held.pud"};
+  start(o);
+  expectCleanEnd(exitedWith(0));
+  EXPECT_NE(session->output().find("held.pud  Forest  32x32\r\n"), std::string::npos)
+      << session->output();
+  struct stat is {};
+  ASSERT_EQ(::stat(path.c_str(), &is), 0);
+  EXPECT_EQ(readFile(path), before);
+  EXPECT_EQ(is.st_mtim.tv_sec, was.st_mtim.tv_sec);
+  EXPECT_EQ(is.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
 }
 
 TEST_F(PreviewOnTerminal, ANonMapIsRefusedAsTheListingRefusesIt) {
