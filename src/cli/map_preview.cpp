@@ -61,6 +61,7 @@ class Previewer {
     const TileReading reading = readMapTiles(file);
     if (!reading.tiles) throw PathFailure(troubleReason(reading.trouble));
     const MapTiles& tiles = *reading.tiles;
+    if (tiles.cells.empty()) throw PathFailure("no cells to draw: DIM gives a size of 0");
     const std::vector<MarkPlace> marks = readMapMarks(file, tiles.size);
     file.close();
 

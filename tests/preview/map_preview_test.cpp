@@ -355,6 +355,10 @@ TEST_F(Preview, AMapWithoutCellsIsNamedWithItsTrouble) {
   EXPECT_FALSE(preview({path}, textOutput()));
   EXPECT_EQ(err.str(), "pelmora: " + path + ": no MTXM section that gives the map's cells\n");
   EXPECT_EQ(out.str(), "");
+  const std::string empty = folder.write("e.pud", testing::tileMap(0, 0, 64, {}));
+  EXPECT_FALSE(preview({empty}, textOutput()));
+  EXPECT_EQ(err.str(), "pelmora: " + empty + ": no cells to draw: DIM gives a size of 0\n");
+  EXPECT_EQ(out.str(), "");
 }
 
 }  // namespace
