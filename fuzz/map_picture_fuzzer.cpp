@@ -68,13 +68,16 @@ void checkPicture(const Picture& picture, PictureSize size) {
   for (Pixel pixel : picture.pixels) FUZZ_CHECK(static_cast<std::size_t>(pixel) < PixelKinds);
   const std::string text = textPicture(picture) + textLegend(picture, "Swampland", 80);
   for (char c : text) FUZZ_CHECK(c == '\n' || (c >= 0x20 && c < 0x7f));
-  const std::string colour = colourPicture(picture, TerrainType::Winter, ColourDepth::Indexed256);
-  std::size_t lines = 0;
-  for (std::size_t at = 0, end; (end = colour.find('\n', at)) != std::string::npos; at = end + 1) {
-    FUZZ_CHECK(std::string_view(colour).substr(at, end - at).ends_with("\x1b[0m"));
-    ++lines;
+  for (ColourDepth depth : {ColourDepth::Indexed256, ColourDepth::Basic16}) {
+    const std::string colour = colourPicture(picture, TerrainType::Winter, depth);
+    std::size_t lines = 0;
+    for (std::size_t at = 0, end; (end = colour.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+      FUZZ_CHECK(std::string_view(colour).substr(at, end - at).ends_with("\x1b[0m"));
+      ++lines;
+    }
+    FUZZ_CHECK(lines == static_cast<std::size_t>(size.height + 1) / 2);
   }
-  FUZZ_CHECK(lines == static_cast<std::size_t>(size.height + 1) / 2);
 }
 
 }  // namespace

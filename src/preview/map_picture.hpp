@@ -12,7 +12,8 @@
 namespace pelmora {
 
 // What one pixel of a map's picture shows: the class of the cells under it,
-// or a mark, which stands above any class.
+// or a mark, which stands above any class. The marks come last, from Unfit
+// on.
 enum class Pixel : std::uint8_t {
   LightWater,
   DarkWater,

@@ -69,9 +69,10 @@ std::string colourEscape(TerrainType look, Pixel pixel, ColourDepth depth, bool 
     case ColourDepth::Text:
       break;
   }
+  // Only the 24-bit and 256-colour forms come here: the 16 colours are set
+  // by the cell, in basicPicture.
   const int basic = basicColourOf(look, pixel);
-  const int base = (background ? 40 : 30) + (basic >= 8 ? 60 : 0);
-  return "\x1b[" + number(base + basic % 8) + "m";
+  return "\x1b[" + number((background ? 40 : 30) + basic % 8) + "m";
 }
 
 // The upper half block, U+2580, in UTF-8.
@@ -113,7 +114,71 @@ int basicColourOf(TerrainType look, Pixel pixel) {
   return BasicPalettes[indexOf(look)][static_cast<std::size_t>(pixel)];
 }
 
+namespace {
+
+constexpr std::string_view LowerHalf = "\xe2\x96\x84";  // U+2584
+constexpr std::string_view FullBlock = "\xe2\x96\x88";  // U+2588
+
+// The Linux console shows the bright colours in front alone: a bright
+// background comes out in its dark form. So a cell whose lower pixel is
+// bright and upper one dark is drawn with the lower half block, the bright
+// colour in front; two pixels of one bright colour make a full block; and
+// two different bright ones show one in front and the other's dark form
+// behind, the one place where 16 colours lose a difference: a mark in
+// front where there is one, so that no mark is lost, else the upper pixel.
+bool isMark(Pixel pixel) {
+  return pixel >= Pixel::Unfit;
+}
+
+std::string basicPicture(const Picture& picture, TerrainType look) {
+  std::string out;
+  for (int y = 0; y < picture.size.height; y += 2) {
+    const bool lower = y + 1 < picture.size.height;
+    int shownFront = -1;
+    int shownBack = -2;  // -1 stands for the terminal's own background
+    for (int x = 0; x < picture.size.width; ++x) {
+      const Pixel upper = picture.at(x, y);
+      const int up = basicColourOf(look, upper);
+      const int down = lower ? basicColourOf(look, picture.at(x, y + 1)) : -1;
+      const bool markBelow = lower && isMark(picture.at(x, y + 1)) && !isMark(upper);
+      std::string_view glyph = UpperHalf;
+      int front = up;
+      int back = down;
+      if (down >= 8) {
+        if (up < 8) {
+          glyph = LowerHalf;
+          front = down;
+          back = up;
+        } else if (up == down) {
+          glyph = FullBlock;
+          back = up - 8;
+        } else if (markBelow) {
+          glyph = LowerHalf;
+          front = down;
+          back = up - 8;
+        } else {
+          back = down - 8;
+        }
+      }
+      if (front != shownFront) {
+        out += "\x1b[" + number((front >= 8 ? 90 : 30) + front % 8) + "m";
+        shownFront = front;
+      }
+      if (back != shownBack) {
+        out += back < 0 ? std::string("\x1b[49m") : "\x1b[" + number(40 + back) + "m";
+        shownBack = back;
+      }
+      out += glyph;
+    }
+    out += "\x1b[0m\n";
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string colourPicture(const Picture& picture, TerrainType look, ColourDepth depth) {
+  if (depth == ColourDepth::Basic16) return basicPicture(picture, look);
   std::array<std::string, PixelKinds> upperSets;
   std::array<std::string, PixelKinds> lowerSets;
   for (std::size_t kind = 0; kind < PixelKinds; ++kind) {

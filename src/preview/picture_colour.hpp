@@ -24,7 +24,9 @@ int indexedColourOf(TerrainType look, Pixel pixel);
 int basicColourOf(TerrainType look, Pixel pixel);
 
 // The picture in colour, two pixels a character: the upper one the upper
-// half block's colour, the lower one the background's. Each line ends with
+// half block's colour, the lower one the background's (in 16 colours, the
+// half block that puts a bright colour in front, as the Linux console
+// shows bright colours there alone). Each line ends with
 // the colours reset and LF, so that nothing is left set between lines or
 // after the picture.
 std::string colourPicture(const Picture& picture, TerrainType look, ColourDepth depth);

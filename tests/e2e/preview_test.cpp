@@ -35,6 +35,21 @@ std::string quadrantMap(int side) {
 
 class PreviewOnTerminal : public ProgramTest {};
 
+// The colours of the two pixels of a picture's cell, upper and lower, by the
+// block that draws them: the upper half in front of the lower pixel's
+// colour, or (in 16 colours, where a bright colour is shown in front alone)
+// the lower half, or a full block for one bright colour.
+std::pair<std::optional<int>, std::optional<int>> pixelsAt(const VtermScreen& screen, int line,
+                                                           int column) {
+  const std::string glyph = screen.line(line).substr(static_cast<std::size_t>(column - 1) * 3, 3);
+  const std::optional<int> front = screen.foregroundIndex(line, column);
+  const std::optional<int> back = screen.backgroundIndex(line, column);
+  if (glyph == "\xe2\x96\x84") return {back, front};
+  if (glyph == "\xe2\x96\x88") return {front, front};
+  EXPECT_EQ(glyph, "\xe2\x96\x80");
+  return {front, back};
+}
+
 struct Colours {
   const char* term;
   const char* colorTerm;
@@ -57,13 +72,14 @@ TEST_F(PreviewOnTerminal, DrawsInColourAndLeavesTheTerminalAsFound) {
     // caption below, and the cursor at the start of a fresh line.
     EXPECT_EQ(screen().line(33), "q.pud  Forest  64x64") << screen().dump();
     EXPECT_EQ(screen().cursor(), (CursorPosition{34, 1}));
-    EXPECT_EQ(screen().line(32), std::string(screen().line(1)));
+    for (int line = 1; line <= 32; ++line) {
+      EXPECT_EQ(screen().line(line).size(), 64u * 3) << "64 blocks on line " << line;
+    }
     // Line and column of the four quarters, each with a colour of its own.
     std::set<int> quarters;
     for (const auto& [line, column] :
          std::vector<std::pair<int, int>>{{8, 16}, {8, 48}, {24, 16}, {24, 48}}) {
-      const std::optional<int> upper = screen().foregroundIndex(line, column);
-      const std::optional<int> lower = screen().backgroundIndex(line, column);
+      const auto [upper, lower] = pixelsAt(screen(), line, column);
       ASSERT_TRUE(upper && lower);
       EXPECT_EQ(*upper, *lower);
       quarters.insert(*upper);
@@ -71,12 +87,11 @@ TEST_F(PreviewOnTerminal, DrawsInColourAndLeavesTheTerminalAsFound) {
     EXPECT_EQ(quarters.size(), 4u);
     // The gold mine stands in the forest's pixel row 40 (line 21, upper
     // half), column 3; the start location at column 41.
-    const std::optional<int> forest = screen().backgroundIndex(21, 3);
-    const std::optional<int> gold = screen().foregroundIndex(21, 3);
-    const std::optional<int> start = screen().foregroundIndex(21, 41);
-    ASSERT_TRUE(forest && gold && start);
+    const auto [gold, forest] = pixelsAt(screen(), 21, 3);
+    const auto [start, rocks] = pixelsAt(screen(), 21, 41);
+    ASSERT_TRUE(forest && gold && start && rocks);
     EXPECT_NE(*gold, *forest);
-    EXPECT_NE(*start, *screen().backgroundIndex(21, 41));
+    EXPECT_NE(*start, *rocks);
     EXPECT_NE(*gold, *start);
     // No colour left on the caption, and no mode ever set.
     EXPECT_FALSE(screen().foregroundIndex(33, 1));

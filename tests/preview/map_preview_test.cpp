@@ -248,9 +248,17 @@ ColourForm colourFormOf(const std::string& text) {
         }
         at = end + 1;
       } else {
-        EXPECT_EQ(line.substr(at, 3), "\xe2\x96\x80");
-        upper.push_back(fg);
-        lower.push_back(bg);
+        // The upper half block has the upper pixel in front; the lower one
+        // (16 colours) the lower pixel; a full block both.
+        const std::string glyph = line.substr(at, 3);
+        if (glyph == "\xe2\x96\x84") {
+          upper.push_back(bg);
+          lower.push_back(fg);
+        } else {
+          EXPECT_TRUE(glyph == "\xe2\x96\x80" || glyph == "\xe2\x96\x88");
+          upper.push_back(fg);
+          lower.push_back(glyph == "\xe2\x96\x88" ? fg : bg);
+        }
         at += 3;
       }
     }
@@ -283,6 +291,8 @@ TEST_F(Preview, ColourFormShowsQuadrantsMarksAndFits) {
         }
         if (!*depth.prefix) {
           EXPECT_EQ(out.str().find("38;"), std::string::npos);
+          // The Linux console shows no bright background: none is asked of it.
+          EXPECT_EQ(out.str().find("\x1b[10"), std::string::npos);
         }
         const ColourForm form = colourFormOf(out.str());
         const int h = static_cast<int>(form.pixels.size());
