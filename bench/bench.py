@@ -25,6 +25,7 @@ import many_paths  # noqa: E402
 import map_pack  # noqa: E402
 import map_syscalls  # noqa: E402
 import output_economy  # noqa: E402
+import preview_cost  # noqa: E402
 import tile_pack  # noqa: E402
 import typed_ahead_editing  # noqa: E402
 import whole_job  # noqa: E402
@@ -162,6 +163,13 @@ def run(args, work):
                                          args.maps, os.path.join(work, "tiles"))
         except Exception as error:
             figures.append(_failed("The tile commands over a whole map pack", error))
+    if _wanted(args, "preview picture"):
+        print("bench: a map's picture ...", file=sys.stderr, flush=True)
+        try:
+            figures.append(preview_cost.figure(tools["program"], tools["peak"], args.maps,
+                                               os.path.join(work, "preview")))
+        except Exception as error:
+            figures.append(_failed("A map's picture", error))
     return figures
 
 

@@ -1,5 +1,5 @@
 # Bash completion for pelmora: its options, short and long, the four terrain types after
-# -t and --terrain, and folders and *.pud files (any case) for the paths.
+# -t, --terrain and --preview=, and folders and *.pud files (any case) for the paths.
 
 _pelmora_terrains() {
   local IFS=$'\n'
@@ -17,12 +17,14 @@ _pelmora() {
   local prev=${COMP_WORDS[COMP_CWORD - 1]}
   local i
   # Bash splits --terrain=TYPE at the "=", and after "--" every word is a path.
-  if [[ $cur == = && $prev == --terrain ]]; then
+  # The terrain of --preview is optional, so only its "=" asks for one.
+  if [[ $cur == = && ($prev == --terrain || $prev == --preview) ]]; then
     _pelmora_terrains ""
     return
   fi
   if [[ $prev == -t || $prev == --terrain ]] ||
-    [[ $prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --terrain ]]; then
+    [[ $prev == = && (${COMP_WORDS[COMP_CWORD - 2]} == --terrain ||
+      ${COMP_WORDS[COMP_CWORD - 2]} == --preview) ]]; then
     _pelmora_terrains "$cur"
     return
   fi
@@ -35,7 +37,7 @@ _pelmora() {
   # The short options too: offered beside the long ones, "-" completes to
   # a choice among them all rather than to "--".
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-l -t -R -n -z -h -V --list --long --terrain= --fit --check --recursive --dry-run --zero --help --version --' -- "$cur"))
+    COMPREPLY=($(compgen -W '-l -t -R -n -z -h -V --list --long --terrain= --fit --check --preview --recursive --dry-run --zero --help --version --' -- "$cur"))
     if [[ ${COMPREPLY[0]-} == *= ]]; then compopt -o nospace 2>/dev/null; fi
     return
   fi

@@ -53,6 +53,14 @@ class Reader {
       if (next_ == arguments_.size()) return usage("option '--terrain' requires an argument");
       return terrain(arguments_[next_++]);
     }
+    if (name == "preview") {
+      previewing_ = true;
+      if (!attached) return;
+      const TerrainChoice choice = terrainArgument(*attached);
+      if (!choice.type) return usage(choice.problem);
+      command_.previewAs = choice.type;
+      return;
+    }
     if (bool* modifier = modifierNamed(name)) {
       if (attached) return usage("option " + shownOption(name) + " doesn't allow an argument");
       *modifier = true;
@@ -216,11 +224,20 @@ class Reader {
     if (listing_ && terrain_) return usage("--list and --terrain cannot be used together");
     if (checking_ && listing_) return usage("--list and --check cannot be used together");
     if (checking_ && terrain_) return usage("--terrain and --check cannot be used together");
+    if (previewing_ && listing_) return usage("--list and --preview cannot be used together");
+    if (previewing_ && terrain_) return usage("--terrain and --preview cannot be used together");
+    if (previewing_ && checking_) return usage("--check and --preview cannot be used together");
+    if (previewing_ && command_.zero) return usage("--zero and --preview cannot be used together");
     if (command_.dryRun && !terrain_) return usage("--dry-run goes with --terrain");
     if (command_.details && !listing_) return usage("--long goes with --list");
     if (command_.fit && !terrain_) return usage("--fit goes with --terrain");
     if (listing_) {
       command_.action = Action::List;
+      return;
+    }
+    if (previewing_) {
+      if (command_.paths.empty()) return usage("no map file given to --preview");
+      command_.action = Action::Preview;
       return;
     }
     if (checking_) {
@@ -240,7 +257,7 @@ class Reader {
   void bare() {
     const bool modified = command_.recursive || command_.zero;
     if (command_.paths.empty() || modified) {
-      return usage("no action given: use --list, --terrain=TYPE or --check");
+      return usage("no action given: use --list, --terrain=TYPE, --check or --preview");
     }
     if (command_.paths.size() > 1) {
       return usage("more than one map given: use --terrain=TYPE to change many");
@@ -255,6 +272,7 @@ class Reader {
   bool ended_ = false;
   bool listing_ = false;
   bool checking_ = false;
+  bool previewing_ = false;
   std::optional<TerrainType> terrain_;
   Command command_;
 };
@@ -265,7 +283,8 @@ Command parseArguments(const std::vector<std::string>& arguments, ArgumentStyle 
   Command command = Reader(arguments, style).read();
   // A usage error or a help is no request to act on any path.
   if (command.action != Action::List && command.action != Action::ChangeTerrain &&
-      command.action != Action::Check && command.action != Action::OpenMap) {
+      command.action != Action::Check && command.action != Action::OpenMap &&
+      command.action != Action::Preview) {
     command.paths.clear();
   }
   return command;

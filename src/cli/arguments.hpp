@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@
 namespace pelmora {
 
 // OpenMap: one path and nothing else, the dialogue's terrain screen for it.
-enum class Action { List, ChangeTerrain, Check, OpenMap, Help, Version, UsageError };
+enum class Action { List, ChangeTerrain, Check, Preview, OpenMap, Help, Version, UsageError };
 
 // What the command line asks for.
 struct Command {
@@ -20,6 +21,7 @@ struct Command {
   bool dryRun = false;                        // --terrain tells, writes nothing
   bool fit = false;                           // --terrain fits the cells too
   bool details = false;                       // --list shows size, players, description
+  std::optional<TerrainType> previewAs;       // --preview=TYPE draws the maps as TYPE
   std::string problem;                        // for Action::UsageError
 };
 

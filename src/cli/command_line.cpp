@@ -7,6 +7,7 @@
 #include "cli/arguments.hpp"
 #include "cli/map_check.hpp"
 #include "cli/map_listing.hpp"
+#include "cli/map_preview.hpp"
 #include "cli/shown_name.hpp"
 #include "cli/terrain_batch.hpp"
 #include "cli/wildcard_paths.hpp"
@@ -23,6 +24,7 @@ constexpr std::string_view Usage =
     "       pelmora --list [-R] [--long] [--zero] [PATH...]\n"
     "       pelmora --terrain=TYPE [-R] [--fit] [--dry-run] [--zero] PATH...\n"
     "       pelmora --check [-R] [--zero] PATH...\n"
+    "       pelmora --preview[=TYPE] [-R] PATH...\n"
     "       pelmora --help | --version\n";
 
 constexpr std::string_view Help =
@@ -42,6 +44,11 @@ constexpr std::string_view Help =
     "                        terrain has, a damaged section table, an ERA\n"
     "                        word that disagrees with the ERAX word; a sound\n"
     "                        map gets no line\n"
+    "      --preview[=TYPE]  draw each map in the terminal, in its own terrain\n"
+    "                        or as TYPE would draw it, the cells whose tile\n"
+    "                        TYPE lacks marked; then a line with its path,\n"
+    "                        terrain and size. Text where NO_COLOR is set,\n"
+    "                        TERM is dumb or the output is no terminal\n"
     "  -R, --recursive       walk the folders within each folder too\n"
     "      --long            with --list: each map's size, player slots, the\n"
     "                        terrains whose tiles it fits (1234, -23-; ----\n"
@@ -154,6 +161,12 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
       const CheckOptions options{style, command.recursive};
       return paths && checkMaps(*paths, files, out, err, options) && allMatched ? AllDone
                                                                                 : SomeFailed;
+    }
+    case Action::Preview: {
+      const auto paths = pathsToDo(command, files, err, style, host, allMatched);
+      const PreviewOptions options{style, command.recursive, command.previewAs, host.output};
+      return paths && previewMaps(*paths, files, out, err, options) && allMatched ? AllDone
+                                                                                  : SomeFailed;
     }
     case Action::OpenMap:
       // Taken by the dialogue before the command line is run (mapToOpen).

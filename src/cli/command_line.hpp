@@ -6,6 +6,7 @@
 
 #include "cli/arguments.hpp"
 #include "platform/file_system.hpp"
+#include "platform/output_terminal.hpp"
 #include "platform/text_output.hpp"
 
 namespace pelmora {
@@ -27,6 +28,7 @@ struct HostConventions {
   bool manualPage = true;
   std::string guidePath;
   ArgumentStyle arguments = ArgumentStyle::Unix;
+  OutputTerminal output;  // standard output, for the pictures of --preview
 };
 
 // The map that the arguments name alone, with no option: the one path the

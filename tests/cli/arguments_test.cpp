@@ -41,10 +41,22 @@ TEST_P(ArgumentsTest, GiveTheActionOrTheUsageError) {
   }
 }
 
+// The preview's terrain is its own: none draws each map in its terrain.
+TEST(PreviewArgument, NamesTheTerrainToDrawTheMapsAs) {
+  EXPECT_EQ(parseArguments({"--preview", "a.pud"}).previewAs, std::nullopt);
+  EXPECT_EQ(parseArguments({"--preview=swamp", "a.pud"}).previewAs, TerrainType::Swampland);
+  EXPECT_EQ(parseArguments({"--preview=2", "a.pud"}).previewAs, TerrainType::Winter);
+  // The next argument is a path, not a terrain: the terrain is optional.
+  const Command command = parseArguments({"--preview", "winter"});
+  EXPECT_EQ(command.previewAs, std::nullopt);
+  EXPECT_EQ(command.paths, std::vector<std::string>{"winter"});
+}
+
 constexpr Action List = Action::List;
 constexpr Action Change = Action::ChangeTerrain;
 constexpr Action Check = Action::Check;
 constexpr Action Open = Action::OpenMap;
+constexpr Action Preview = Action::Preview;
 constexpr Action Help = Action::Help;
 constexpr Action Version = Action::Version;
 constexpr Action Usage = Action::UsageError;
@@ -75,6 +87,34 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{{"-t", "4", "a.pud"}, Change, Swampland, {"a.pud"}, ""},
         ArgumentsCase{{"a.pud", "-t", "2"}, Change, Winter, {"a.pud"}, ""},
         ArgumentsCase{{"-t", "winter", "-t", "Winter", "a.pud"}, Change, Winter, {"a.pud"}, ""},
+        // The preview, its terrain optional, of paths in any place.
+        ArgumentsCase{{"--preview", "a.pud", "maps"}, Preview, Forest, {"a.pud", "maps"}, ""},
+        ArgumentsCase{{"maps", "-R", "--preview=swamp"}, Preview, Forest, {"maps"}, ""},
+        ArgumentsCase{{"--preview"}, Usage, Forest, {}, "no map file given to --preview"},
+        ArgumentsCase{
+            {"--preview=mud", "a.pud"}, Usage, Forest, {}, "invalid terrain type 'mud" + BadType},
+        ArgumentsCase{{"--preview", "-l", "a.pud"},
+                      Usage,
+                      Forest,
+                      {},
+                      "--list and --preview cannot be used together"},
+        ArgumentsCase{{"--preview", "-t", "winter", "a.pud"},
+                      Usage,
+                      Forest,
+                      {},
+                      "--terrain and --preview cannot be used together"},
+        ArgumentsCase{{"--preview", "--check", "a.pud"},
+                      Usage,
+                      Forest,
+                      {},
+                      "--check and --preview cannot be used together"},
+        ArgumentsCase{{"--preview", "-z", "a.pud"},
+                      Usage,
+                      Forest,
+                      {},
+                      "--zero and --preview cannot be used together"},
+        ArgumentsCase{
+            {"--preview", "--long", "a.pud"}, Usage, Forest, {}, "--long goes with --list"},
         // The check, of paths in any place, with folders within folders.
         ArgumentsCase{{"--check", "a.pud", "maps"}, Check, Forest, {"a.pud", "maps"}, ""},
         ArgumentsCase{{"maps", "-R", "--check"}, Check, Forest, {"maps"}, ""},
@@ -126,15 +166,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Usage,
                       Forest,
                       {},
-                      "no action given: use --list, --terrain=TYPE or --check"},
+                      "no action given: use --list, --terrain=TYPE, --check or --preview"},
         ArgumentsCase{{"Twins.pud", "-z"},
                       Usage,
                       Forest,
                       {},
-                      "no action given: use --list, --terrain=TYPE or --check"},
+                      "no action given: use --list, --terrain=TYPE, --check or --preview"},
         ArgumentsCase{{"Twins.pud", "-V"}, Version, Forest, {}, ""},
-        ArgumentsCase{
-            {"--"}, Usage, Forest, {}, "no action given: use --list, --terrain=TYPE or --check"},
+        ArgumentsCase{{"--"},
+                      Usage,
+                      Forest,
+                      {},
+                      "no action given: use --list, --terrain=TYPE, --check or --preview"},
         ArgumentsCase{{"-x"}, Usage, Forest, {}, "invalid option -- 'x'"},
         ArgumentsCase{{"-lx"}, Usage, Forest, {}, "invalid option -- 'x'"},
         ArgumentsCase{{"--lis"}, Usage, Forest, {}, "unrecognized option '--lis'"},

@@ -149,7 +149,7 @@ TEST_F(Wildcards, APatternThatMatchesNothingIsNamedAndTheBatchGoesOn) {
 // Patterns that all match nothing leave no path: --list must not list the
 // working folder for them, nor --terrain complain of a usage error.
 TEST_F(Wildcards, OnlyUnmatchedPatternsFailWithoutActingOnAnything) {
-  const HostConventions windows{'\\', true, false, {}};
+  const HostConventions windows{'\\', true, false, {}, {}, {}};
   struct Case {
     std::vector<std::string> arguments;
     std::string complaints;

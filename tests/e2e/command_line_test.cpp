@@ -32,6 +32,7 @@ const std::string Usage =
     "       pelmora --list [-R] [--long] [--zero] [PATH...]\n"
     "       pelmora --terrain=TYPE [-R] [--fit] [--dry-run] [--zero] PATH...\n"
     "       pelmora --check [-R] [--zero] PATH...\n"
+    "       pelmora --preview[=TYPE] [-R] PATH...\n"
     "       pelmora --help | --version\n";
 
 // The file's bytes with some of them replaced.
@@ -609,7 +610,7 @@ TEST_F(CommandLine, NothingReachesTheTerminalThatIsThere) {
   ASSERT_EQ(session->waitExit(), exitedWith(2));
   EXPECT_TRUE(sameSettings(session->initialTermios(), session->termiosAfterExit()));
   std::string expected =
-      "pelmora: no action given: use --list, --terrain=TYPE or --check\n" + Usage;
+      "pelmora: no action given: use --list, --terrain=TYPE, --check or --preview\n" + Usage;
   for (std::size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2) {
     expected.insert(at, "\r");
   }
@@ -670,7 +671,7 @@ TEST_F(CommandLine, HelpVersionAndUsageErrorsWithTheirStatuses) {
   EXPECT_EQ(help.err, "");
 
   const std::vector<std::pair<std::vector<std::string>, std::string>> usageErrors = {
-      {{"-R", "Twins.pud"}, "no action given: use --list, --terrain=TYPE or --check"},
+      {{"-R", "Twins.pud"}, "no action given: use --list, --terrain=TYPE, --check or --preview"},
       {{"--bogus", "Twins.pud"}, "unrecognized option '--bogus'"},
       {{"-t", "Twins.pud"},
        "invalid terrain type 'Twins.pud': use forest, winter, wasteland, swampland or 1 to 4"},

@@ -20,8 +20,8 @@ const std::filesystem::path PicturesDir = std::filesystem::path(PELMORA_SOURCE_D
 
 class ReadmePictures : public ProgramTest {
  protected:
-  void picture(const std::string& name) {
-    const std::string svg = screenSvg(screen());
+  void picture(const std::string& name, bool colours = false) {
+    const std::string svg = colours ? colourScreenSvg(screen()) : screenSvg(screen());
     const std::filesystem::path file = PicturesDir / (name + ".svg");
     if (std::getenv("PELMORA_WRITE_PICTURES")) {
       std::filesystem::create_directories(PicturesDir);
@@ -64,6 +64,18 @@ TEST_F(ReadmePictures, MissingFile) {
   openMap("nothere.pud");
   expectCleanEnd(exitedWith(1));
   picture("error");
+}
+
+// A map's picture in 256 colours, as Swampland would draw it, on a screen
+// that holds it whole.
+TEST_F(ReadmePictures, Preview) {
+  copyMap("ambush.pud", "ambush.pud");
+  PtyOptions o = options();
+  o.arguments = {"--preview=swamp", "ambush.pud"};
+  o.rows = 36;
+  start(o);
+  expectCleanEnd(exitedWith(0));
+  picture("preview", true);
 }
 
 }  // namespace

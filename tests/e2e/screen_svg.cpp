@@ -1,5 +1,7 @@
 #include "e2e/screen_svg.hpp"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace pelmora::e2e {
@@ -55,7 +57,34 @@ std::string cursorRect(const VtermScreen& screen) {
 
 }  // namespace
 
-std::string screenSvg(const VtermScreen& screen) {
+namespace {
+
+// A run of `count` cells from (line, column) on, whole or their upper halves.
+std::string cellsRect(int line, int column, int count, bool upperHalf, const std::string& colour) {
+  const int x = Margin + (column - 1) * CellWidth;
+  const int y = Margin + (line - 1) * CellHeight;
+  return "<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" +
+         number(count * CellWidth) + "\" height=\"" +
+         number(upperHalf ? CellHeight / 2 : CellHeight) + "\" fill=\"" + colour + "\"/>\n";
+}
+
+// The colours of a line's cells, one rectangle for each run of one colour.
+template <typename ColourAt>
+std::string runs(int line, int columns, bool upperHalf, ColourAt colourAt) {
+  std::string out;
+  for (int column = 1; column <= columns;) {
+    const std::optional<std::string> colour = colourAt(line, column);
+    int end = column + 1;
+    while (end <= columns && colourAt(line, end) == colour) ++end;
+    if (colour) out += cellsRect(line, column, end - column, upperHalf, *colour);
+    column = end;
+  }
+  return out;
+}
+
+constexpr std::string_view UpperHalf = "\xe2\x96\x80";
+
+std::string svgOf(const VtermScreen& screen, bool colours) {
   const int width = 2 * Margin + screen.columns() * CellWidth;
   const int height = 2 * Margin + screen.rows() * CellHeight;
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) +
@@ -65,18 +94,37 @@ std::string screenSvg(const VtermScreen& screen) {
   svg +=
       "<g font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"15\" "
       "fill=\"#aaaaaa\" xml:space=\"preserve\">\n";
+  std::string blocks;
   for (int line = 1; line <= screen.rows(); ++line) {
     const std::string text = screen.line(line);
     if (text.empty()) continue;
+    if (colours && text.find(UpperHalf) != std::string::npos) {
+      const int columns = cells(text);
+      blocks +=
+          runs(line, columns, false, [&](int l, int c) { return screen.backgroundRgb(l, c); });
+      blocks += runs(line, columns, true, [&](int l, int c) { return screen.foregroundRgb(l, c); });
+      continue;
+    }
     const int baseline = Margin + line * CellHeight - 5;
     svg += "<text x=\"" + number(Margin) + "\" y=\"" + number(baseline) + "\" textLength=\"" +
            number(cells(text) * CellWidth) + "\" lengthAdjust=\"spacing\">" + escaped(text) +
            "</text>\n";
   }
   svg += "</g>\n";
+  svg += blocks;
   svg += cursorRect(screen);
   svg += "</svg>\n";
   return svg;
+}
+
+}  // namespace
+
+std::string screenSvg(const VtermScreen& screen) {
+  return svgOf(screen, false);
+}
+
+std::string colourScreenSvg(const VtermScreen& screen) {
+  return svgOf(screen, true);
 }
 
 }  // namespace pelmora::e2e

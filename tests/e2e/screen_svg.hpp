@@ -11,4 +11,8 @@ namespace pelmora::e2e {
 // visible. The same screen always gives the same bytes.
 std::string screenSvg(const VtermScreen& screen);
 
+// The same, with the cells' colours: each cell's background, and the upper
+// half blocks of a map's picture in their own colour above it.
+std::string colourScreenSvg(const VtermScreen& screen);
+
 }  // namespace pelmora::e2e

@@ -1,4 +1,5 @@
 #include "e2e/vterm_screen.hpp"
+#include <cstdio>
 
 #include <algorithm>
 #include <cstdint>
@@ -153,6 +154,26 @@ std::optional<int> VtermScreen::foregroundIndex(int line, int column) const {
 std::optional<int> VtermScreen::backgroundIndex(int line, int column) const {
   VTermScreenCell c = cell(line, column);
   return paletteIndex(c.bg, VTERM_COLOR_IS_DEFAULT_BG(&c.bg));
+}
+
+std::optional<std::string> VtermScreen::foregroundRgb(int line, int column) const {
+  VTermScreenCell c = cell(line, column);
+  if (VTERM_COLOR_IS_DEFAULT_FG(&c.fg)) return std::nullopt;
+  return rgbText(c.fg);
+}
+
+std::optional<std::string> VtermScreen::backgroundRgb(int line, int column) const {
+  VTermScreenCell c = cell(line, column);
+  if (VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) return std::nullopt;
+  return rgbText(c.bg);
+}
+
+std::string VtermScreen::rgbText(VTermColor colour) const {
+  vterm_screen_convert_color_to_rgb(screen_, &colour);
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.rgb.red, colour.rgb.green,
+                colour.rgb.blue);
+  return text;
 }
 
 VTermScreenCell VtermScreen::cell(int line, int column) const {

@@ -61,6 +61,10 @@ class VtermScreen {
   // colour or a direct RGB one.
   std::optional<int> foregroundIndex(int line, int column) const;
   std::optional<int> backgroundIndex(int line, int column) const;
+  // A cell's colour as "#rrggbb", whether indexed or direct; none for the
+  // terminal's default colour.
+  std::optional<std::string> foregroundRgb(int line, int column) const;
+  std::optional<std::string> backgroundRgb(int line, int column) const;
 
  private:
   struct Deleter {
@@ -75,6 +79,7 @@ class VtermScreen {
   static int onBell(void* self);
 
   VTermScreenCell cell(int line, int column) const;
+  std::string rgbText(VTermColor colour) const;
 
   int rows_;
   int columns_;

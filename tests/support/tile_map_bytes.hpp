@@ -60,4 +60,22 @@ inline std::string tileMap(int era, std::uint16_t width, std::uint16_t height,
          section("SQM ", perCell) + section("REGM", perCell) + section("UNIT", std::string(8, 'n'));
 }
 
+// One record of a UNIT section: the unit's place in cells, its type, its
+// owner and 2 bytes of its own.
+inline std::string unitRecord(std::uint16_t x, std::uint16_t y, std::uint8_t type,
+                              std::uint8_t owner = 0) {
+  return littleEndian(x, 2) + littleEndian(y, 2) + static_cast<char>(type) +
+         static_cast<char>(owner) + littleEndian(0, 2);
+}
+
+// A small map as tileMap makes it, with `units` for its UNIT section's data.
+inline std::string tileMapWithUnits(int era, std::uint16_t width, std::uint16_t height,
+                                    const std::vector<std::uint16_t>& cells,
+                                    const std::string& units) {
+  const std::string perCell(std::size_t{width} * height * 2, '\x11');
+  return mapStart(era) + dimensions(width, height) + section("UDTA", std::string(40, 'u')) +
+         section("MTXM", cellBytes(cells)) + section("SQM ", perCell) + section("REGM", perCell) +
+         section("UNIT", units);
+}
+
 }  // namespace pelmora::testing

@@ -12,6 +12,7 @@
 #include "dialogue/dialogue.hpp"
 #include "platform/linux/command_file_system.hpp"
 #include "platform/linux/descriptor_output.hpp"
+#include "platform/linux/found_output_terminal.hpp"
 #include "platform/linux/guide_path.hpp"
 #include "platform/linux/linux_platform.hpp"
 #include "platform/linux/posix_file_system.hpp"
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
   if (argc > 1 && !map) {
     CommandFileSystem fileSystem;
     DescriptorStreams standard(closed.output);
-    const HostConventions host{.manualPage = true, .guidePath = installedGuidePath()};
+    const HostConventions host{
+        .manualPage = true, .guidePath = installedGuidePath(), .output = foundOutputTerminal()};
     return runCommandLine(arguments, fileSystem, standard.out(), standard.err(), host);
   }
 

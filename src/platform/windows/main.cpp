@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,20 @@ UINT redirectedTextCodePage(UINT foundCodePage) {
   return foundCodePage != 0 ? foundCodePage : CP_UTF8;
 }
 
+// Standard output for --preview: always drawn as text here, the console's
+// colours not being used, with the environment's words on its size.
+pelmora::OutputTerminal textOutput() {
+  pelmora::OutputTerminal output;
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  output.noColor = true;
+  output.columns = variable("COLUMNS");
+  output.lines = variable("LINES");
+  return output;
+}
+
 // The command-line forms, on the standard streams, with Windows' forms:
 // paths shown with backslashes, patterns expanded by the program, lines ending in
 // CR LF; a console shows UTF-8 for the run and gets its code page back,
@@ -72,7 +87,7 @@ int runWithArguments(const std::vector<std::string>& arguments) {
   const int status = pelmora::runCommandLine(
       arguments, fileSystem, out, err,
       pelmora::HostConventions{'\\', true, false, pelmora::installedGuidePath(),
-                               pelmora::ArgumentStyle::Windows});
+                               pelmora::ArgumentStyle::Windows, textOutput()});
   if (pelmora::consoleClosesWithProgram()) pelmora::waitToClose(nullptr);
   return status;
 }
