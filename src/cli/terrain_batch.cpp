@@ -8,6 +8,7 @@
 #include "cli/map_walk.hpp"
 #include "cli/path_failure.hpp"
 #include "dialogue/terrain_type.hpp"
+#include "mapformat/map_layout.hpp"
 #include "mapformat/map_terrain.hpp"
 #include "mapformat/map_tiles.hpp"
 #include "mapformat/tile_census.hpp"
@@ -24,6 +25,20 @@ constexpr ChangeRules CommandRules{.rewriteSame = false, .refuseUnknown = true};
 
 std::string_view nameOf(TerrainType type) {
   return TerrainTable[static_cast<std::size_t>(type)].terrain;
+}
+
+// What older versions see change, where the line's two names do not tell
+// it: the map's ERA word did not follow its ERAX word (0 under 3, say), so
+// that they showed some other terrain than the one named, and the change
+// writes that word too. Nothing where the words followed each other.
+std::string olderChange(const TerrainWords& before, TerrainType type) {
+  const std::optional<TerrainType> newer = terrainOfWord(before.word);
+  if (!before.hasExpansionWord || !newer) return {};
+  if (before.eraWord == static_cast<std::int16_t>(olderTerrain(*newer))) return {};
+  const std::string_view from = terrainName(before.eraWord);
+  const std::string_view to = nameOf(olderTerrain(type));
+  return ", for older versions " + std::string(from) +
+         (from == to ? std::string(" still") : " -> " + std::string(to));
 }
 
 // How many of the map's cells have a code that `type`'s tile set lacks:
@@ -183,7 +198,8 @@ class Batch {
     out_ << options_.style.name(path) << ": ";
     if (made.written) {
       ++changed_;
-      out_ << terrainName(made.before.word) << " -> " << nameOf(type_);
+      out_ << terrainName(made.before.word) << " -> " << nameOf(type_)
+           << olderChange(made.before, type_);
     } else {
       ++already_;
       // A map of the terrain already whose cells are fitted is changed all

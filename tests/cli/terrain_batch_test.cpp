@@ -89,6 +89,55 @@ TEST_F(TerrainBatch, ReadsOfOneByteAtATimeStillFindTheSwampWord) {
   EXPECT_EQ(err.str(), "");
 }
 
+// A map whose ERA word does not follow its ERAX word gets that word
+// written too, and its line says so: older versions read only the ERA word,
+// so what they show changes even where the newer word already names the
+// terrain. Only a map whose every word is already what the change writes is
+// unchanged. The dry run tells the same.
+TEST_F(TerrainBatch, ALineTellsTheChangeThatOlderVersionsSee) {
+  using testing::tileMap;
+  const std::vector<std::uint16_t> cells{0x0010, 0x0010, 0x0010, 0x0010};
+  struct Case {
+    const char* name;
+    int era;
+    int expansion;
+    TerrainType type;
+    std::string line;  // after the path
+    int eraAfter;
+    int expansionAfter;
+  };
+  const std::vector<Case> cases{
+      {"swamp.pud", 0, 3, TerrainType::Swampland,
+       ": Swampland -> Swampland, for older versions Forest -> Wasteland", 2, 3},
+      {"winter.pud", 0, 1, TerrainType::Winter,
+       ": Winter -> Winter, for older versions Forest -> Winter", 1, 1},
+      {"toforest.pud", 0, 3, TerrainType::Forest,
+       ": Swampland -> Forest, for older versions Forest still", 0, 0},
+      {"mixed.pud", 1, 0, TerrainType::Wasteland,
+       ": Forest -> Wasteland, for older versions Winter -> Wasteland", 2, 2},
+      // Words that follow each other tell nothing more.
+      {"follows.pud", 2, 3, TerrainType::Winter, ": Swampland -> Winter", 1, 1},
+      {"plain.pud", 0, 0, TerrainType::Swampland, ": Forest -> Swampland", 2, 3},
+      {"same.pud", 2, 3, TerrainType::Swampland, ": Swampland, unchanged", 2, 3},
+  };
+  for (const bool dryRun : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (dryRun ? " (dry run)" : ""));
+      const std::string bytes = tileMap(c.era, 2, 2, cells, c.expansion);
+      const std::string map = folder.write(c.name, bytes);
+      StringOutput line;
+      ChangeOptions options;
+      options.dryRun = dryRun;
+      EXPECT_TRUE(changeTerrain({map}, c.type, files, line, err, options));
+      EXPECT_EQ(line.str(), map + c.line + "\n");
+      const std::string after = readFile(map);
+      EXPECT_EQ(after[106], dryRun ? c.era : c.eraAfter);
+      EXPECT_EQ(after[116], dryRun ? c.expansion : c.expansionAfter);
+    }
+  }
+  EXPECT_EQ(err.str(), "");
+}
+
 // A map whose cells use codes the new terrain's tile set lacks is changed
 // as any other, and its line counts the cells that terrain has no picture
 // for; the dry run tells the same, and writes nothing.
