@@ -19,6 +19,7 @@
 #include "e2e/program_fixture.hpp"
 #include "e2e/write_watch.hpp"
 #include "support/map_bytes.hpp"
+#include "support/tile_map_bytes.hpp"
 
 namespace pelmora::e2e {
 namespace {
@@ -529,7 +530,7 @@ TEST_F(CommandLine, ClosedStandardOutputIsAWriteError) {
     closed.workingDirectory = folder.path();
     const DetachedRun run = runDetached("/bin/sh", closed);
     EXPECT_EQ(run.status, exitedWith(1)) << arguments;
-    EXPECT_EQ(run.err, "pelmora: write error on standard output\n") << arguments;
+    EXPECT_EQ(run.err, "pelmora: write error: Bad file descriptor\n") << arguments;
   }
 }
 
@@ -732,19 +733,50 @@ TEST_F(CommandLine, AReaderThatHasGoneCostsTheOutputAndNoMap) {
     EXPECT_EQ(run.err,
               std::string(pathFailed ? "pelmora: nothere.pud: No such file or directory\n" : "") +
                   "pelmora: 300 maps changed to Forest, 0 already Forest, " +
-                  (pathFailed ? "1" : "0") + " failed\n" +
-                  "pelmora: write error on standard output\n");
+                  (pathFailed ? "1" : "0") + " failed\n" + "pelmora: write error: Broken pipe\n");
     for (const std::string& map : maps) ASSERT_EQ(readFile(map)[106], 0) << map;
   }
 }
 
+// A full disk is told in the system's words, by a listing as by a change.
 TEST_F(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
-  DetachedOptions o;
-  o.arguments = {"--version"};
-  o.stdoutFile = "/dev/full";
-  const DetachedRun full = runDetached(PELMORA_PROGRAM, o);
-  EXPECT_EQ(full.status, exitedWith(1));
-  EXPECT_EQ(full.err, "pelmora: write error on standard output\n");
+  copyMap("farscape.pud", "map.pud");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--version"}, {"-l", "map.pud"}, {"-t", "winter", "map.pud"}}) {
+    DetachedOptions o;
+    o.arguments = arguments;
+    o.workingDirectory = folder.path();
+    o.stdoutFile = "/dev/full";
+    const DetachedRun full = runDetached(PELMORA_PROGRAM, o);
+    EXPECT_EQ(full.status, exitedWith(1)) << arguments[0];
+    EXPECT_EQ(full.err, "pelmora: write error: No space left on device\n") << arguments[0];
+  }
+}
+
+// A form that changes nothing ends quietly once its reader has gone, as
+// `ls | head` does: by the signal that a closed pipe sends, and at once, so
+// that the paths after the lost output are never walked (the missing one
+// at the end would have had its error line).
+TEST_F(CommandLine, AListingWhoseReaderHasGoneEndsQuietlyAndAtOnce) {
+  // Each with a problem that --check tells: ERA Forest under ERAX Swampland.
+  const std::string bytes = testing::tileMap(0, 2, 2, {0x0010, 0x0010, 0x0010, 0x0010}, 3);
+  std::vector<std::string> maps;
+  for (int i = 0; i < 300; ++i) {
+    maps.push_back(folder.write("swamp map " + std::to_string(i) + ".pud", bytes));
+  }
+  for (const char* action : {"-l", "--check", "--version"}) {
+    DetachedOptions o;
+    o.arguments = {action};
+    if (std::string_view(action) != "--version") {
+      o.arguments.insert(o.arguments.end(), maps.begin(), maps.end());
+      o.arguments.push_back("nothere.pud");
+    }
+    o.workingDirectory = folder.path();
+    o.stdoutReaderGone = true;
+    const DetachedRun run = runDetached(PELMORA_PROGRAM, o);
+    EXPECT_EQ(run.status, killedBy(SIGPIPE)) << action;
+    EXPECT_EQ(run.err, "") << action;
+  }
 }
 
 }  // namespace

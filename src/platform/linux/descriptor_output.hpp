@@ -23,6 +23,8 @@ class DescriptorOutput : public TextOutput {
 
   void write(std::string_view text) override;
   bool flush() override;
+  int failureCode() override { return error_; }
+  bool readerGone() override;
 
  private:
   void send(std::string_view bytes);
@@ -32,6 +34,7 @@ class DescriptorOutput : public TextOutput {
   DescriptorOutput* flushedFirst_;
   bool lineBuffered_;
   bool failed_ = false;
+  int error_ = 0;  // errno of the write that failed
   std::size_t held_ = 0;
   std::array<char, 4096> buffer_;  // only the first held_ bytes are set
 };

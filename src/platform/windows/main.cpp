@@ -55,7 +55,9 @@ int runWithArguments(int argc, wchar_t** argv) {
       arguments, fileSystem, out, err,
       pelmora::HostConventions{'\\', true, false, pelmora::installedGuidePath()});
   if (pelmora::consoleClosesWithProgram()) pelmora::waitToClose(nullptr);
-  return status;
+  // Windows has no signal for a closed pipe: a listing whose reader has
+  // gone ends quietly, with the status of a failure.
+  return status == pelmora::ReaderHasGone ? pelmora::SomeFailed : status;
 }
 
 }  // namespace
