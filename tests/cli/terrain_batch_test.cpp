@@ -25,6 +25,7 @@ using testing::StringOutput;
 class FaultyFileSystem : public PosixFileSystem {
  public:
   std::optional<std::int64_t> refusedWriteAt;
+  std::optional<int> shortWrite;  // the write, counted from 1, that puts one byte less
   std::size_t bytesPerRead = std::numeric_limits<std::size_t>::max();
   int writes = 0;
 
@@ -36,6 +37,7 @@ class FaultyFileSystem : public PosixFileSystem {
                          std::size_t count) override {
     ++writes;
     if (offset == refusedWriteAt) return TransferResult{SysError::DeviceError, 0};
+    if (writes == shortWrite) return PosixFileSystem::writeAt(handle, offset, bytes, count - 1);
     return PosixFileSystem::writeAt(handle, offset, bytes, count);
   }
 };
@@ -71,6 +73,26 @@ TEST_F(TerrainBatch, APlainMapWhoseWriteFailsIsLeftAsItWas) {
   EXPECT_FALSE(change(map, TerrainType::Winter));
   EXPECT_TRUE(readFile(map) == before);
   EXPECT_EQ(err.str(), "pelmora: " + map + ": Input/output error\n");
+}
+
+// A write that came back short was put back: the map is as it was, and it
+// is a failure of that map, never a change made. Both kinds of map, since a
+// swamp map's write spans both its words.
+TEST_F(TerrainBatch, AShortWritePutBackIsAFailureOfThatMap) {
+  for (const char* name : {"farscape.pud", "crisscross.pud"}) {
+    SCOPED_TRACE(name);
+    const std::string map = folder.copyMap(name);
+    const std::string before = readFile(map);
+    files.writes = 0;
+    files.shortWrite = 1;
+    StringOutput lines;
+    StringOutput complaints;
+    EXPECT_FALSE(changeTerrain({map}, TerrainType::Swampland, files, lines, complaints));
+    EXPECT_EQ(files.writes, 2);  // the change, and the put-back
+    EXPECT_TRUE(readFile(map) == before);
+    EXPECT_EQ(lines.str(), "");
+    EXPECT_EQ(complaints.str(), "pelmora: " + map + ": No space left on device\n");
+  }
 }
 
 TEST_F(TerrainBatch, ReadsOfOneByteAtATimeStillFindTheSwampWord) {

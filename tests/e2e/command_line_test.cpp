@@ -393,6 +393,9 @@ TEST_F(CommandLine, ChangesOnlyMapsWhoseChangeIsKnown) {
       {"size106.pud", mapBytes(106)},
       {"size107.pud", mapBytes(107)},
       {"high.pud", patched(mapBytes(), {{106, 1}, {107, 1}})},
+      // -1: below every code, and a low byte written under it would leave
+      // the word unknown all the same.
+      {"minus.pud", patched(mapBytes(), {{106, '\xff'}, {107, '\xff'}})},
       {"four.pud", patched(mapBytes(), {{106, 4}})},
   };
   std::vector<std::string> arguments = {"-t", "winter"};
@@ -424,8 +427,9 @@ TEST_F(CommandLine, ChangesOnlyMapsWhoseChangeIsKnown) {
             "pelmora: size106.pud: not a map file\n"
             "pelmora: size107.pud: not a map file\n"
             "pelmora: high.pud: terrain word unknown\n"
+            "pelmora: minus.pud: terrain word unknown\n"
             "pelmora: four.pud: terrain word unknown\n"
-            "pelmora: 4 maps changed to Winter, 1 already Winter, 9 failed\n");
+            "pelmora: 4 maps changed to Winter, 1 already Winter, 10 failed\n");
   for (const auto& [name, bytes] : nearMaps) {
     EXPECT_TRUE(readFile(folder.file(name)) == bytes) << name;
   }
@@ -522,15 +526,63 @@ TEST_F(CommandLine, RefusalsAreToldInTheSystemsOwnWords) {
 
 // A standard output that was closed when the program started takes nothing
 // that is written to it: the command fails, as when a write fails later.
+// A usage error writes nothing there, and keeps its own status.
 TEST_F(CommandLine, ClosedStandardOutputIsAWriteError) {
   copyMap("farscape.pud", "map.pud");
-  for (const char* arguments : {"-l map.pud", "--version", "-l"}) {
+  struct Case {
+    const char* arguments;
+    int status;
+    std::string err;
+  };
+  const std::string lost = "pelmora: write error: Bad file descriptor\n";
+  const Case cases[] = {
+      {"-l map.pud", 1, lost},
+      {"--version", 1, lost},
+      {"-l", 1, lost},
+      {"--bogus map.pud", 2, "pelmora: unrecognized option '--bogus'\n" + Usage},
+  };
+  for (const Case& c : cases) {
     DetachedOptions closed;
-    closed.arguments = {"-c", std::string("exec \"$0\" ") + arguments + " >&-", PELMORA_PROGRAM};
+    closed.arguments = {"-c", std::string("exec \"$0\" ") + c.arguments + " >&-", PELMORA_PROGRAM};
     closed.workingDirectory = folder.path();
     const DetachedRun run = runDetached("/bin/sh", closed);
-    EXPECT_EQ(run.status, exitedWith(1)) << arguments;
-    EXPECT_EQ(run.err, "pelmora: write error: Bad file descriptor\n") << arguments;
+    EXPECT_EQ(run.status, exitedWith(c.status)) << c.arguments;
+    EXPECT_EQ(run.err, c.err) << c.arguments;
+  }
+}
+
+// -z is --zero: each record ends with NUL, and no line feed is written.
+TEST_F(CommandLine, TheShortZeroLetterEndsRecordsWithNul) {
+  copyMap("farscape.pud", "a.pud");
+  copyMap("islands.pud", "b.pud");
+  const DetachedRun records = run({"-l", "-z", "a.pud", "b.pud"});
+  EXPECT_EQ(records.status, exitedWith(0));
+  EXPECT_EQ(records.out, std::string("A.PUD         Forest     a.pud") + '\0' +
+                             "B.PUD         Winter     b.pud" + '\0');
+  EXPECT_EQ(records.err, "");
+}
+
+// A link named like a map that leads to a FIFO or a device is not one of
+// the folder's maps: it is not opened (a FIFO's open would wait for a
+// writer that never comes) and gets no error line, as a FIFO there does not.
+TEST_F(CommandLine, LinksToFifosAndDevicesAreNoMapsOfTheirFolder) {
+  fs::create_directory(folder.path() / "maps");
+  copyMap("farscape.pud", "maps/farscape.pud");
+  ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0644), 0);
+  fs::create_symlink("../fifo", folder.path() / "maps/fifo.pud");
+  fs::create_symlink("/dev/null", folder.path() / "maps/null.pud");
+  const DetachedRun listed = run({"-l", "maps"});
+  EXPECT_EQ(listed.status, exitedWith(0));
+  EXPECT_EQ(listed.out, "FARSCAPE.PUD  Forest     maps/farscape.pud\n");
+  EXPECT_EQ(listed.err, "");
+  for (const bool recursive : {false, true}) {
+    std::vector<std::string> arguments{"-t", "winter", "maps"};
+    if (recursive) arguments.push_back("-R");
+    const DetachedRun changed = run(arguments);
+    EXPECT_EQ(changed.status, exitedWith(0));
+    EXPECT_EQ(changed.out, std::string("maps/farscape.pud: ") +
+                               (recursive ? "Winter, unchanged\n" : "Forest -> Winter\n"));
+    EXPECT_EQ(changed.err, "");
   }
 }
 

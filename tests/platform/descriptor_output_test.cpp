@@ -84,6 +84,8 @@ TEST(DescriptorOutput, AFailureKeepsTheSystemsReason) {
   ::close(ends[1]);
 
   DescriptorOutput none(-1);
+  EXPECT_TRUE(none.flush()) << "nothing written, nothing lost";
+  none << "lost";
   EXPECT_FALSE(none.flush());
   EXPECT_EQ(none.failureCode(), EBADF);
   EXPECT_FALSE(none.readerGone());

@@ -10,11 +10,7 @@
 namespace pelmora {
 
 DescriptorOutput::DescriptorOutput(int fd, DescriptorOutput* flushedFirst)
-    : fd_(fd),
-      flushedFirst_(flushedFirst),
-      lineBuffered_(fd >= 0 && ::isatty(fd) == 1),
-      failed_(fd < 0),
-      error_(fd < 0 ? EBADF : 0) {}
+    : fd_(fd), flushedFirst_(flushedFirst), lineBuffered_(fd >= 0 && ::isatty(fd) == 1) {}
 
 DescriptorOutput::~DescriptorOutput() {
   drain();
@@ -24,7 +20,7 @@ DescriptorOutput::~DescriptorOutput() {
 // the reader with a gap.
 void DescriptorOutput::send(std::string_view bytes) {
   if (bytes.empty() || failed_) return;
-  errno = 0;
+  errno = fd_ < 0 ? EBADF : 0;
   if (writeAll(fd_, bytes) != WriteResult::Written) {
     failed_ = true;
     error_ = errno;

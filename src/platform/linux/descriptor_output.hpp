@@ -12,8 +12,9 @@ namespace pelmora {
 // goes out when the buffer fills, on a flush, at each line's end when the
 // descriptor is a terminal, and at the end. Output given another to flush
 // first is unbuffered and keeps its order with that one, as standard error
-// does with standard output. A failed write fails every later flush, and
-// so does a descriptor below 0: one that was never there to write to.
+// does with standard output. A failed write fails every later flush. A
+// descriptor below 0, one that was never there, fails the first write as a
+// closed one does: output that nothing was written to has lost nothing.
 class DescriptorOutput : public TextOutput {
  public:
   explicit DescriptorOutput(int fd, DescriptorOutput* flushedFirst = nullptr);
