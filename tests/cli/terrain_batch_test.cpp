@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "cli/command_line.hpp"
 #include "cli/map_listing.hpp"
 #include "platform/linux/posix_file_system.hpp"
 #include "support/string_output.hpp"
@@ -237,6 +238,27 @@ class SwappedAfterTheCheck : public FaultyFileSystem {
     return EntryStatus{SysError::None, EntryKind::Regular};
   }
 };
+
+// With the Windows conventions, a pattern that matches nothing fails the
+// command even where the map beside it is changed: the status tells that
+// not everything asked was done.
+TEST_F(TerrainBatch, AnUnmatchedPatternBesideAMapFailsTheCommand) {
+  const std::string map = folder.copyMap("farscape.pud", "map.pud");
+  const HostConventions windows{'\\', true, false, {}};
+  for (const char* action : {"-t", "-l"}) {
+    SCOPED_TRACE(action);
+    std::vector<std::string> arguments{action};
+    if (std::string_view(action) == "-t") arguments.push_back("winter");
+    arguments.push_back(folder.path().string() + "/*.wav");
+    arguments.push_back(map);
+    StringOutput out;
+    StringOutput err;
+    EXPECT_EQ(runCommandLine(arguments, files, out, err, windows), SomeFailed);
+    EXPECT_NE(out.str(), "");
+    EXPECT_TRUE(err.str().ends_with("*.wav: no file matches\n")) << err.str();
+  }
+  EXPECT_EQ(readFile(map)[106], 1);
+}
 
 TEST(TerrainBatchRace, AFifoSwappedInAfterTheCheckIsNoMap) {
   testing::TempFolder folder;

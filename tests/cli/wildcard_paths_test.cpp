@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "cli/command_line.hpp"
-#include "platform/linux/posix_file_system.hpp"
 #include "support/fake_platform.hpp"
 #include "support/string_output.hpp"
-#include "support/temp_folder.hpp"
 
 namespace pelmora {
 namespace {
@@ -168,29 +166,6 @@ TEST_F(Wildcards, OnlyUnmatchedPatternsFailWithoutActingOnAnything) {
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(complaints.str(), c.complaints);
   }
-}
-
-// A pattern that matches nothing fails the command even where the map
-// beside it is changed: the status tells that not everything asked was
-// done.
-TEST(WildcardsOnMaps, AnUnmatchedPatternBesideAMapFailsTheCommand) {
-  const testing::TempFolder folder;
-  const std::string map = folder.copyMap("farscape.pud", "map.pud");
-  PosixFileSystem files;
-  const HostConventions windows{'\\', true, false, {}};
-  for (const char* action : {"-t", "-l"}) {
-    SCOPED_TRACE(action);
-    std::vector<std::string> arguments{action};
-    if (std::string_view(action) == "-t") arguments.push_back("winter");
-    arguments.push_back(folder.path().string() + "/*.wav");
-    arguments.push_back(map);
-    StringOutput out;
-    StringOutput err;
-    EXPECT_EQ(runCommandLine(arguments, files, out, err, windows), SomeFailed);
-    EXPECT_NE(out.str(), "");
-    EXPECT_TRUE(err.str().ends_with("*.wav: no file matches\n")) << err.str();
-  }
-  EXPECT_EQ(testing::readFile(map)[106], 1);
 }
 
 }  // namespace
