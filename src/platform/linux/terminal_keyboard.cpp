@@ -4,12 +4,11 @@
 
 #include "platform/linux/linux_console.hpp"
 #include "platform/linux/terminal_rescue.hpp"
+#include "platform/wait_millis.hpp"
 
 namespace pelmora {
 
 namespace {
-
-constexpr Nanos NanosPerMilli = 1'000'000;
 
 // How long start-up waits for the terminal to answer its questions. Local
 // terminals answer within a few milliseconds; a terminal that never answers
