@@ -8,6 +8,7 @@
 #include "cli/map_check.hpp"
 #include "cli/map_listing.hpp"
 #include "cli/map_preview.hpp"
+#include "cli/reader_gone.hpp"
 #include "cli/shown_name.hpp"
 #include "cli/terrain_batch.hpp"
 #include "cli/wildcard_paths.hpp"
@@ -179,19 +180,28 @@ int act(const Command& command, FileSystem& files, TextOutput& out, TextOutput& 
 
 }  // namespace
 
-std::optional<std::string> mapToOpen(const std::vector<std::string>& arguments) {
-  const Command command = parseArguments(arguments);
+std::optional<std::string> mapToOpen(const std::vector<std::string>& arguments,
+                                     ArgumentStyle style) {
+  const Command command = parseArguments(arguments, style);
   if (command.action != Action::OpenMap) return std::nullopt;
   return command.paths.front();
 }
 
 int runCommandLine(const std::vector<std::string>& arguments, FileSystem& files, TextOutput& out,
                    TextOutput& err, const HostConventions& host) {
-  int status = act(parseArguments(arguments, host.arguments), files, out, err, host);
+  const Command command = parseArguments(arguments, host.arguments);
+  int status = AllDone;
+  try {
+    status = act(command, files, out, err, host);
+  } catch (const ReaderGone&) {
+    return ReaderHasGone;
+  }
   // A result that never reached its reader is no success, whatever else
   // failed: the paths' own complaints do not tell it.
   if (!out.flush()) {
-    err << "pelmora: write error on standard output\n";
+    if (out.readerGone() && command.action != Action::ChangeTerrain) return ReaderHasGone;
+    const std::string why = files.errorText(out.failureCode());
+    err << "pelmora: write error" << (why.empty() ? "" : ": " + why) << "\n";
     if (status == AllDone) status = SomeFailed;
   }
   err.flush();

@@ -15,6 +15,10 @@ namespace pelmora {
 inline constexpr int AllDone = 0;
 inline constexpr int SomeFailed = 1;
 inline constexpr int UsageError = 2;
+// Not an exit status but a way to end: a form that changes nothing found
+// the reader of its output gone, and the program ends as a closed pipe ends
+// a program that does not catch it (where the system has such an end).
+inline constexpr int ReaderHasGone = -1;
 
 // How the system the program runs on writes what the command line takes
 // and shows: the separator shown between a path's parts, and whether the
@@ -33,7 +37,8 @@ struct HostConventions {
 
 // The map that the arguments name alone, with no option: the one path the
 // dialogue's terrain screen is opened on, in place of the command line.
-std::optional<std::string> mapToOpen(const std::vector<std::string>& arguments);
+std::optional<std::string> mapToOpen(const std::vector<std::string>& arguments,
+                                     ArgumentStyle style = ArgumentStyle::Unix);
 
 // Pelmora run with arguments: a small command that lists maps or changes
 // them, with its results on `out` and its complaints on `err`, and never a

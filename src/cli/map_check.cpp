@@ -2,6 +2,7 @@
 
 #include "cli/host_file.hpp"
 #include "cli/map_walk.hpp"
+#include "cli/reader_gone.hpp"
 #include "dialogue/terrain_type.hpp"
 #include "mapformat/map_soundness.hpp"
 
@@ -73,6 +74,7 @@ class Checker {
     for (const MapProblem& problem : problems) {
       out_ << style_.name(walked.path) << ": " << told(problem) << style_.end();
     }
+    endIfReaderGone(out_);
   }
 
   FileSystem& files_;

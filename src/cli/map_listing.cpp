@@ -3,6 +3,7 @@
 #include "cli/host_file.hpp"
 #include "cli/map_walk.hpp"
 #include "cli/path_failure.hpp"
+#include "cli/reader_gone.hpp"
 #include "dialogue/terrain_type.hpp"
 #include "mapfile/code_page_text.hpp"
 #include "mapformat/map_access.hpp"
@@ -52,6 +53,7 @@ class Lister {
     file.close();
     const std::string dosName = walk_.dosNameOf(walked);
     printLine(dosName, terrainName(terrainWordsOf(head).word), columns, walked.path);
+    endIfReaderGone(out_);
   }
 
   // "128x128  8  123-  'Castle wars'  ": what a map says of itself, ? for

@@ -8,6 +8,7 @@
 #include "cli/map_walk.hpp"
 #include "cli/path_failure.hpp"
 #include "dialogue/terrain_type.hpp"
+#include "mapformat/map_layout.hpp"
 #include "mapformat/map_terrain.hpp"
 #include "mapformat/map_tiles.hpp"
 #include "mapformat/tile_census.hpp"
@@ -22,8 +23,18 @@ namespace {
 // zero would leave it unknown all the same.
 constexpr ChangeRules CommandRules{.rewriteSame = false, .refuseUnknown = true};
 
-std::string_view nameOf(TerrainType type) {
-  return TerrainTable[static_cast<std::size_t>(type)].terrain;
+// What older versions see change, where the line's two names do not tell
+// it: the map's ERA word did not follow its ERAX word (0 under 3, say), so
+// that they showed some other terrain than the one named, and the change
+// writes that word too. Nothing where the words followed each other.
+std::string olderChange(const TerrainWords& before, TerrainType type) {
+  const std::optional<TerrainType> newer = terrainOfWord(before.word);
+  if (!before.hasExpansionWord || !newer) return {};
+  if (before.eraWord == static_cast<std::int16_t>(olderTerrain(*newer))) return {};
+  const std::string_view from = terrainName(before.eraWord);
+  const std::string_view to = terrainName(olderTerrain(type));
+  return ", for older versions " + std::string(from) +
+         (from == to ? std::string(" still") : " -> " + std::string(to));
 }
 
 // How many of the map's cells have a code that `type`'s tile set lacks:
@@ -183,12 +194,13 @@ class Batch {
     out_ << options_.style.name(path) << ": ";
     if (made.written) {
       ++changed_;
-      out_ << terrainName(made.before.word) << " -> " << nameOf(type_);
+      out_ << terrainName(made.before.word) << " -> " << terrainName(type_)
+           << olderChange(made.before, type_);
     } else {
       ++already_;
       // A map of the terrain already whose cells are fitted is changed all
       // the same.
-      out_ << nameOf(type_) << (fitted_ > 0 ? "" : ", unchanged");
+      out_ << terrainName(type_) << (fitted_ > 0 ? "" : ", unchanged");
     }
     if (fitted_ > 0) {
       ++fittedMaps_;
@@ -198,7 +210,7 @@ class Batch {
     if (lacking_ > 0) {
       ++lackingMaps_;
       out_ << ", " << std::to_string(lacking_) << (lacking_ == 1 ? " cell " : " cells ")
-           << nameOf(type_) << " lacks";
+           << terrainName(type_) << " lacks";
     }
     out_ << options_.style.end();
   }
@@ -209,15 +221,16 @@ class Batch {
     const std::size_t failed = walk_.failures();
     std::string line = "pelmora: " + std::to_string(changed_) + (changed_ == 1 ? " map" : " maps") +
                        (options_.dryRun ? " would change to " : " changed to ") +
-                       std::string(nameOf(type_)) + ", " + std::to_string(already_) + " already " +
-                       std::string(nameOf(type_)) + ", " + std::to_string(failed) + " failed";
+                       std::string(terrainName(type_)) + ", " + std::to_string(already_) +
+                       " already " + std::string(terrainName(type_)) + ", " +
+                       std::to_string(failed) + " failed";
     if (fittedMaps_ > 0) {
       line += ", " + std::to_string(fittedMaps_) + (fittedMaps_ == 1 ? " map" : " maps") +
               (options_.dryRun ? " to fit" : " fitted");
     }
     if (lackingMaps_ > 0) {
       line += ", " + std::to_string(lackingMaps_) + (lackingMaps_ == 1 ? " map" : " maps") +
-              " with cells " + std::string(nameOf(type_)) + " lacks";
+              " with cells " + std::string(terrainName(type_)) + " lacks";
     }
     err_ << line << "\n";
   }

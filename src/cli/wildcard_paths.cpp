@@ -6,22 +6,11 @@
 #include "cli/path_failure.hpp"
 #include "mapfile/host_root.hpp"
 #include "platform/ascii.hpp"
+#include "platform/utf8.hpp"
 
 namespace pelmora {
 
 namespace {
-
-bool isContinuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The length of the character at the front of `text`: a '?' stands for one
-// character, whatever number of bytes UTF-8 gives it.
-std::size_t characterLength(std::string_view text) {
-  std::size_t length = 1;
-  while (length < text.size() && isContinuation(text[length])) ++length;
-  return length;
-}
 
 bool hasWildcard(std::string_view component) {
   return component.find_first_of("*?") != std::string_view::npos;

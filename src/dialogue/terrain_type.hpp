@@ -37,6 +37,9 @@ inline constexpr std::string_view UnknownTerrain = "unknown";
 // name a terrain.
 std::string_view terrainReport(std::int16_t word);
 
+// The terrain's own name.
+std::string_view terrainName(TerrainType type);
+
 // The terrain's name for a word as read, as the report line names it.
 std::string_view terrainName(std::int16_t word);
 

@@ -8,18 +8,11 @@
 #include "mapfile/host_root.hpp"
 #include "mapfile/name_rules.hpp"
 #include "platform/ascii.hpp"
+#include "platform/utf8.hpp"
 
 namespace pelmora {
 
 namespace {
-
-// The bytes of one character of a UTF-8 name: a lead byte and the
-// continuation bytes after it, so that a long name is split by characters.
-std::size_t characterLength(std::string_view name, std::size_t at) {
-  std::size_t end = at + 1;
-  while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
-  return end - at;
-}
 
 // The first name in byte order that `matches` accepts.
 template <typename Matches>
@@ -85,7 +78,8 @@ std::optional<std::string> foldedHostName(std::string_view name) {
   std::size_t extensionLength = 0;
   bool inExtension = false;
   for (std::size_t at = 0; at < name.size();) {
-    const std::size_t length = characterLength(name, at);
+    // A long name is split by characters, never inside one.
+    const std::size_t length = characterLength(name.substr(at));
     const std::string_view character = name.substr(at, length);
     at += length;
     if (character == ".") {

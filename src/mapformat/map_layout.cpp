@@ -34,11 +34,11 @@ std::uint8_t codeOf(TerrainType type) {
   return static_cast<std::uint8_t>(type);
 }
 
+}  // namespace
+
 TerrainType olderTerrain(TerrainType type) {
   return type == TerrainType::Swampland ? TerrainType::Wasteland : type;
 }
-
-}  // namespace
 
 bool isMap(const MapHead& head) {
   constexpr std::size_t EraWordEnd = TerrainWordOffset + 2;

@@ -36,6 +36,10 @@ TerrainWords terrainWordsOf(const MapHead& head);
 // Whether every terrain word of the map names one of the four terrains.
 bool wordsAreKnown(const TerrainWords& words);
 
+// The terrain that older versions, which read only the ERA word, show for a
+// map with an ERAX word that is changed to `type`: they have no Swampland.
+TerrainType olderTerrain(TerrainType type);
+
 // Whether the map has exactly the words that choosing `type` writes.
 bool alreadyIs(const TerrainWords& words, TerrainType type);
 

@@ -16,6 +16,13 @@ class TextOutput {
   // Delivers what is held back; false once any of the text could not be
   // delivered.
   virtual bool flush() = 0;
+  // Once the text could not be delivered: the system's code for why (errno,
+  // or GetLastError on Windows), for FileSystem::errorText to put in words;
+  // 0 where the system told none.
+  virtual int failureCode() { return 0; }
+  // Once the text could not be delivered: whether that was because its
+  // reader had gone, as a pipe whose other end was closed tells it.
+  virtual bool readerGone() { return false; }
 };
 
 inline TextOutput& operator<<(TextOutput& out, std::string_view text) {

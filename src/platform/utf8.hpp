@@ -56,4 +56,16 @@ struct Utf8Read {
 // character, so that the byte which broke it is read again on its own.
 Utf8Read readUtf8(std::string_view bytes);
 
+// The bytes of the character at the front of `text` (which must not be
+// empty), counted as names are matched and split: its first byte and every
+// continuation byte after it, whether or not they make a valid character,
+// so that a name that is no UTF-8 still splits somewhere and loses nothing.
+constexpr std::size_t characterLength(std::string_view text) {
+  std::size_t length = 1;
+  while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+    ++length;
+  }
+  return length;
+}
+
 }  // namespace pelmora

@@ -131,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "--terrain and --check cannot be used together"},
         ArgumentsCase{
             {"--check", "-n", "a.pud"}, Usage, Forest, {}, "--dry-run goes with --terrain"},
+        ArgumentsCase{{"-l", "-n"}, Usage, Forest, {}, "--dry-run goes with --terrain"},
         ArgumentsCase{{"--check", "--long", "a.pud"}, Usage, Forest, {}, "--long goes with --list"},
         ArgumentsCase{
             {"--check=a.pud"}, Usage, Forest, {}, "option '--check' doesn't allow an argument"},

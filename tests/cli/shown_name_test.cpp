@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "a\xc2\x9b"
                                "2J",
                                "'a'$'\\xC2\\x9B''2J'"},
+                      // The first and the last of the C1 controls.
+                      NameCase{"C1First", "a\xc2\x80", "'a'$'\\xC2\\x80'"},
+                      NameCase{"C1Last", "a\xc2\x9f", "'a'$'\\xC2\\x9F'"},
                       NameCase{"InvalidUtf8", "a\xff\xc3", "'a'$'\\xFF\\xC3'"},
                       NameCase{"QuoteBesideAControl", "'\x01'", "''\\'''$'\\x01'''\\'''"},
                       NameCase{"Tab", "\tx", "$'\\t''x'"}),

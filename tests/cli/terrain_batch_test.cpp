@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "cli/command_line.hpp"
 #include "cli/map_listing.hpp"
 #include "platform/linux/posix_file_system.hpp"
 #include "support/string_output.hpp"
@@ -25,6 +26,7 @@ using testing::StringOutput;
 class FaultyFileSystem : public PosixFileSystem {
  public:
   std::optional<std::int64_t> refusedWriteAt;
+  std::optional<int> shortWrite;  // the write, counted from 1, that puts one byte less
   std::size_t bytesPerRead = std::numeric_limits<std::size_t>::max();
   int writes = 0;
 
@@ -36,6 +38,7 @@ class FaultyFileSystem : public PosixFileSystem {
                          std::size_t count) override {
     ++writes;
     if (offset == refusedWriteAt) return TransferResult{SysError::DeviceError, 0};
+    if (writes == shortWrite) return PosixFileSystem::writeAt(handle, offset, bytes, count - 1);
     return PosixFileSystem::writeAt(handle, offset, bytes, count);
   }
 };
@@ -73,6 +76,26 @@ TEST_F(TerrainBatch, APlainMapWhoseWriteFailsIsLeftAsItWas) {
   EXPECT_EQ(err.str(), "pelmora: " + map + ": Input/output error\n");
 }
 
+// A write that came back short was put back: the map is as it was, and it
+// is a failure of that map, never a change made. Both kinds of map, since a
+// swamp map's write spans both its words.
+TEST_F(TerrainBatch, AShortWritePutBackIsAFailureOfThatMap) {
+  for (const char* name : {"farscape.pud", "crisscross.pud"}) {
+    SCOPED_TRACE(name);
+    const std::string map = folder.copyMap(name);
+    const std::string before = readFile(map);
+    files.writes = 0;
+    files.shortWrite = 1;
+    StringOutput lines;
+    StringOutput complaints;
+    EXPECT_FALSE(changeTerrain({map}, TerrainType::Swampland, files, lines, complaints));
+    EXPECT_EQ(files.writes, 2);  // the change, and the put-back
+    EXPECT_TRUE(readFile(map) == before);
+    EXPECT_EQ(lines.str(), "");
+    EXPECT_EQ(complaints.str(), "pelmora: " + map + ": No space left on device\n");
+  }
+}
+
 TEST_F(TerrainBatch, ReadsOfOneByteAtATimeStillFindTheSwampWord) {
   const std::string map = folder.copyMap("crisscross.pud");
   std::string expected = readFile(map);
@@ -86,6 +109,55 @@ TEST_F(TerrainBatch, ReadsOfOneByteAtATimeStillFindTheSwampWord) {
   StringOutput listed;
   EXPECT_TRUE(listMaps({map}, files, listed, err));
   EXPECT_TRUE(listed.str().ends_with("  Swampland  " + map + "\n")) << listed.str();
+  EXPECT_EQ(err.str(), "");
+}
+
+// A map whose ERA word does not follow its ERAX word gets that word
+// written too, and its line says so: older versions read only the ERA word,
+// so what they show changes even where the newer word already names the
+// terrain. Only a map whose every word is already what the change writes is
+// unchanged. The dry run tells the same.
+TEST_F(TerrainBatch, ALineTellsTheChangeThatOlderVersionsSee) {
+  using testing::tileMap;
+  const std::vector<std::uint16_t> cells{0x0010, 0x0010, 0x0010, 0x0010};
+  struct Case {
+    const char* name;
+    int era;
+    int expansion;
+    TerrainType type;
+    std::string line;  // after the path
+    int eraAfter;
+    int expansionAfter;
+  };
+  const std::vector<Case> cases{
+      {"swamp.pud", 0, 3, TerrainType::Swampland,
+       ": Swampland -> Swampland, for older versions Forest -> Wasteland", 2, 3},
+      {"winter.pud", 0, 1, TerrainType::Winter,
+       ": Winter -> Winter, for older versions Forest -> Winter", 1, 1},
+      {"toforest.pud", 0, 3, TerrainType::Forest,
+       ": Swampland -> Forest, for older versions Forest still", 0, 0},
+      {"mixed.pud", 1, 0, TerrainType::Wasteland,
+       ": Forest -> Wasteland, for older versions Winter -> Wasteland", 2, 2},
+      // Words that follow each other tell nothing more.
+      {"follows.pud", 2, 3, TerrainType::Winter, ": Swampland -> Winter", 1, 1},
+      {"plain.pud", 0, 0, TerrainType::Swampland, ": Forest -> Swampland", 2, 3},
+      {"same.pud", 2, 3, TerrainType::Swampland, ": Swampland, unchanged", 2, 3},
+  };
+  for (const bool dryRun : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (dryRun ? " (dry run)" : ""));
+      const std::string bytes = tileMap(c.era, 2, 2, cells, c.expansion);
+      const std::string map = folder.write(c.name, bytes);
+      StringOutput line;
+      ChangeOptions options;
+      options.dryRun = dryRun;
+      EXPECT_TRUE(changeTerrain({map}, c.type, files, line, err, options));
+      EXPECT_EQ(line.str(), map + c.line + "\n");
+      const std::string after = readFile(map);
+      EXPECT_EQ(after[106], dryRun ? c.era : c.eraAfter);
+      EXPECT_EQ(after[116], dryRun ? c.expansion : c.expansionAfter);
+    }
+  }
   EXPECT_EQ(err.str(), "");
 }
 
@@ -166,6 +238,27 @@ class SwappedAfterTheCheck : public FaultyFileSystem {
     return EntryStatus{SysError::None, EntryKind::Regular};
   }
 };
+
+// With the Windows conventions, a pattern that matches nothing fails the
+// command even where the map beside it is changed: the status tells that
+// not everything asked was done.
+TEST_F(TerrainBatch, AnUnmatchedPatternBesideAMapFailsTheCommand) {
+  const std::string map = folder.copyMap("farscape.pud", "map.pud");
+  const HostConventions windows{'\\', true, false, {}, {}, {}};
+  for (const char* action : {"-t", "-l"}) {
+    SCOPED_TRACE(action);
+    std::vector<std::string> arguments{action};
+    if (std::string_view(action) == "-t") arguments.push_back("winter");
+    arguments.push_back(folder.path().string() + "/*.wav");
+    arguments.push_back(map);
+    StringOutput out;
+    StringOutput err;
+    EXPECT_EQ(runCommandLine(arguments, files, out, err, windows), SomeFailed);
+    EXPECT_NE(out.str(), "");
+    EXPECT_TRUE(err.str().ends_with("*.wav: no file matches\n")) << err.str();
+  }
+  EXPECT_EQ(readFile(map)[106], 1);
+}
 
 TEST(TerrainBatchRace, AFifoSwappedInAfterTheCheckIsNoMap) {
   testing::TempFolder folder;

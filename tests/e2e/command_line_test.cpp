@@ -19,6 +19,7 @@
 #include "e2e/program_fixture.hpp"
 #include "e2e/write_watch.hpp"
 #include "support/map_bytes.hpp"
+#include "support/tile_map_bytes.hpp"
 
 namespace pelmora::e2e {
 namespace {
@@ -394,6 +395,9 @@ TEST_F(CommandLine, ChangesOnlyMapsWhoseChangeIsKnown) {
       {"size106.pud", mapBytes(106)},
       {"size107.pud", mapBytes(107)},
       {"high.pud", patched(mapBytes(), {{106, 1}, {107, 1}})},
+      // -1: below every code, and a low byte written under it would leave
+      // the word unknown all the same.
+      {"minus.pud", patched(mapBytes(), {{106, '\xff'}, {107, '\xff'}})},
       {"four.pud", patched(mapBytes(), {{106, 4}})},
   };
   std::vector<std::string> arguments = {"-t", "winter"};
@@ -425,8 +429,9 @@ TEST_F(CommandLine, ChangesOnlyMapsWhoseChangeIsKnown) {
             "pelmora: size106.pud: not a map file\n"
             "pelmora: size107.pud: not a map file\n"
             "pelmora: high.pud: terrain word unknown\n"
+            "pelmora: minus.pud: terrain word unknown\n"
             "pelmora: four.pud: terrain word unknown\n"
-            "pelmora: 4 maps changed to Winter, 1 already Winter, 9 failed\n");
+            "pelmora: 4 maps changed to Winter, 1 already Winter, 10 failed\n");
   for (const auto& [name, bytes] : nearMaps) {
     EXPECT_TRUE(readFile(folder.file(name)) == bytes) << name;
   }
@@ -523,15 +528,63 @@ TEST_F(CommandLine, RefusalsAreToldInTheSystemsOwnWords) {
 
 // A standard output that was closed when the program started takes nothing
 // that is written to it: the command fails, as when a write fails later.
+// A usage error writes nothing there, and keeps its own status.
 TEST_F(CommandLine, ClosedStandardOutputIsAWriteError) {
   copyMap("farscape.pud", "map.pud");
-  for (const char* arguments : {"-l map.pud", "--version", "-l"}) {
+  struct Case {
+    const char* arguments;
+    int status;
+    std::string err;
+  };
+  const std::string lost = "pelmora: write error: Bad file descriptor\n";
+  const Case cases[] = {
+      {"-l map.pud", 1, lost},
+      {"--version", 1, lost},
+      {"-l", 1, lost},
+      {"--bogus map.pud", 2, "pelmora: unrecognized option '--bogus'\n" + Usage},
+  };
+  for (const Case& c : cases) {
     DetachedOptions closed;
-    closed.arguments = {"-c", std::string("exec \"$0\" ") + arguments + " >&-", PELMORA_PROGRAM};
+    closed.arguments = {"-c", std::string("exec \"$0\" ") + c.arguments + " >&-", PELMORA_PROGRAM};
     closed.workingDirectory = folder.path();
     const DetachedRun run = runDetached("/bin/sh", closed);
-    EXPECT_EQ(run.status, exitedWith(1)) << arguments;
-    EXPECT_EQ(run.err, "pelmora: write error on standard output\n") << arguments;
+    EXPECT_EQ(run.status, exitedWith(c.status)) << c.arguments;
+    EXPECT_EQ(run.err, c.err) << c.arguments;
+  }
+}
+
+// -z is --zero: each record ends with NUL, and no line feed is written.
+TEST_F(CommandLine, TheShortZeroLetterEndsRecordsWithNul) {
+  copyMap("farscape.pud", "a.pud");
+  copyMap("islands.pud", "b.pud");
+  const DetachedRun records = run({"-l", "-z", "a.pud", "b.pud"});
+  EXPECT_EQ(records.status, exitedWith(0));
+  EXPECT_EQ(records.out, std::string("A.PUD         Forest     a.pud") + '\0' +
+                             "B.PUD         Winter     b.pud" + '\0');
+  EXPECT_EQ(records.err, "");
+}
+
+// A link named like a map that leads to a FIFO or a device is not one of
+// the folder's maps: it is not opened (a FIFO's open would wait for a
+// writer that never comes) and gets no error line, as a FIFO there does not.
+TEST_F(CommandLine, LinksToFifosAndDevicesAreNoMapsOfTheirFolder) {
+  fs::create_directory(folder.path() / "maps");
+  copyMap("farscape.pud", "maps/farscape.pud");
+  ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0644), 0);
+  fs::create_symlink("../fifo", folder.path() / "maps/fifo.pud");
+  fs::create_symlink("/dev/null", folder.path() / "maps/null.pud");
+  const DetachedRun listed = run({"-l", "maps"});
+  EXPECT_EQ(listed.status, exitedWith(0));
+  EXPECT_EQ(listed.out, "FARSCAPE.PUD  Forest     maps/farscape.pud\n");
+  EXPECT_EQ(listed.err, "");
+  for (const bool recursive : {false, true}) {
+    std::vector<std::string> arguments{"-t", "winter", "maps"};
+    if (recursive) arguments.push_back("-R");
+    const DetachedRun changed = run(arguments);
+    EXPECT_EQ(changed.status, exitedWith(0));
+    EXPECT_EQ(changed.out, std::string("maps/farscape.pud: ") +
+                               (recursive ? "Winter, unchanged\n" : "Forest -> Winter\n"));
+    EXPECT_EQ(changed.err, "");
   }
 }
 
@@ -734,19 +787,50 @@ TEST_F(CommandLine, AReaderThatHasGoneCostsTheOutputAndNoMap) {
     EXPECT_EQ(run.err,
               std::string(pathFailed ? "pelmora: nothere.pud: No such file or directory\n" : "") +
                   "pelmora: 300 maps changed to Forest, 0 already Forest, " +
-                  (pathFailed ? "1" : "0") + " failed\n" +
-                  "pelmora: write error on standard output\n");
+                  (pathFailed ? "1" : "0") + " failed\n" + "pelmora: write error: Broken pipe\n");
     for (const std::string& map : maps) ASSERT_EQ(readFile(map)[106], 0) << map;
   }
 }
 
+// A full disk is told in the system's words, by a listing as by a change.
 TEST_F(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
-  DetachedOptions o;
-  o.arguments = {"--version"};
-  o.stdoutFile = "/dev/full";
-  const DetachedRun full = runDetached(PELMORA_PROGRAM, o);
-  EXPECT_EQ(full.status, exitedWith(1));
-  EXPECT_EQ(full.err, "pelmora: write error on standard output\n");
+  copyMap("farscape.pud", "map.pud");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--version"}, {"-l", "map.pud"}, {"-t", "winter", "map.pud"}}) {
+    DetachedOptions o;
+    o.arguments = arguments;
+    o.workingDirectory = folder.path();
+    o.stdoutFile = "/dev/full";
+    const DetachedRun full = runDetached(PELMORA_PROGRAM, o);
+    EXPECT_EQ(full.status, exitedWith(1)) << arguments[0];
+    EXPECT_EQ(full.err, "pelmora: write error: No space left on device\n") << arguments[0];
+  }
+}
+
+// A form that changes nothing ends quietly once its reader has gone, as
+// `ls | head` does: by the signal that a closed pipe sends, and at once, so
+// that the paths after the lost output are never walked (the missing one
+// at the end would have had its error line).
+TEST_F(CommandLine, AListingWhoseReaderHasGoneEndsQuietlyAndAtOnce) {
+  // Each with a problem that --check tells: ERA Forest under ERAX Swampland.
+  const std::string bytes = testing::tileMap(0, 2, 2, {0x0010, 0x0010, 0x0010, 0x0010}, 3);
+  std::vector<std::string> maps;
+  for (int i = 0; i < 300; ++i) {
+    maps.push_back(folder.write("swamp map " + std::to_string(i) + ".pud", bytes));
+  }
+  for (const char* action : {"-l", "--check", "--version"}) {
+    DetachedOptions o;
+    o.arguments = {action};
+    if (std::string_view(action) != "--version") {
+      o.arguments.insert(o.arguments.end(), maps.begin(), maps.end());
+      o.arguments.push_back("nothere.pud");
+    }
+    o.workingDirectory = folder.path();
+    o.stdoutReaderGone = true;
+    const DetachedRun run = runDetached(PELMORA_PROGRAM, o);
+    EXPECT_EQ(run.status, killedBy(SIGPIPE)) << action;
+    EXPECT_EQ(run.err, "") << action;
+  }
 }
 
 }  // namespace

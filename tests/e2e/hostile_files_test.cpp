@@ -252,6 +252,28 @@ TEST_P(SignalWhileTheWriteWaits, LeavesTheMapWhole) {
   EXPECT_TRUE(map() == winterOf(before));
 }
 
+// A batch started with hang-ups ignored (as nohup starts it) goes on
+// through one: the hang-up that comes while the first map's write waits
+// ends nothing, and every map is changed.
+TEST_F(OnFaultyFiles, ABatchThatIgnoresHangUpsGoesOnThroughOne) {
+  const std::string before = swampMap();
+  const std::filesystem::path marker = folder.path() / "held";
+  std::filesystem::create_directories(folder.path() / "backing");
+  folder.write("backing/SECOND.PUD", before);
+  mountWith({"--hold-writes-at=106", "--hold-marker=" + marker.string()}, before);
+  PtyOptions o = options();
+  o.arguments = {"-c", "trap '' HUP; exec \"$0\" --terrain=winter MAP.PUD SECOND.PUD", o.program};
+  o.program = "/bin/sh";
+  start(o);
+  ASSERT_TRUE(session->waitFor([&] { return std::filesystem::exists(marker); }, "the held write"));
+  session->kill(SIGHUP);
+  const auto status = session->waitExit(5000ms);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, exitedWith(0));
+  EXPECT_TRUE(map() == winterOf(before));
+  EXPECT_TRUE(readFile(folder.file("backing/SECOND.PUD")) == winterOf(before));
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileTheWriteWaits,
                          ::testing::Values(HeldWriteCase{"DialogueTerminated", true, SIGTERM},
                                            HeldWriteCase{"DialogueHungUp", true, SIGHUP},

@@ -70,6 +70,25 @@ TEST_F(ProgramTest, InvalidOptionPausesTwoSecondsThenShowsTheMenuAgain) {
   expectCleanEnd(exitedWith(0));
 }
 
+// Keys typed ahead in the same write as the refused reply were there
+// before the pause began: they neither end it nor get lost, and reach the
+// next prompt. More of them than one read of the keyboard takes, so that
+// some still wait unread in the terminal when the pause begins.
+TEST_F(ProgramTest, KeysTypedBeforeThePauseNeitherEndItNorGetLost) {
+  start();
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  session->send("x\r" + std::string(400, 'a') + std::string(400, '\x7f') + "2");
+  ASSERT_TRUE(session->waitForText("Invalid option!"));
+  const auto shown = std::chrono::steady_clock::now();
+  ASSERT_TRUE(session->waitFor(
+      [&] { return screen().line(12).empty() && screen().line(10) == "What is your choice? 2"; },
+      "the keys typed ahead at the next prompt", 5s));
+  EXPECT_GT(std::chrono::steady_clock::now() - shown, 1800ms) << "the keys ended the pause";
+  EXPECT_EQ(screen().cursor(), (CursorPosition{10, 23}));
+  session->send("\r");
+  expectCleanEnd(exitedWith(0));
+}
+
 TEST_F(ProgramTest, AKeyEndsThePauseAndStartsTheNextReply) {
   start();
   ASSERT_TRUE(waitForPrompt("What is your choice? "));

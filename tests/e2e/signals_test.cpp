@@ -128,6 +128,29 @@ TEST_F(Signals, StopGivesTheTerminalBackAndTakesItAgain) {
   EXPECT_EQ(screen().line(10), "What is your choice? 2");
 }
 
+// With the suspend key turned off (stty susp undef) the system reads that
+// key as 0, which is also what Ctrl-Space sends: that key stops nothing. It
+// is tried in a job of an interactive shell, where a stop would hold.
+TEST_F(Signals, CtrlSpaceStopsNothingWhereTheSuspendKeyIsOff) {
+  if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
+  PtyOptions o = options();
+  o.program = "/bin/bash";
+  o.arguments = {"--norc", "--noprofile", "-i"};
+  o.environment = {{"PS1", "shell$ "}, {"HISTFILE", "/dev/null"}};
+  start(o);
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  session->send(std::string("stty susp undef; bash -c '") + PELMORA_PROGRAM + "; echo done'\r");
+  ASSERT_TRUE(waitForPrompt("What is your choice? "));
+  // The key types nothing; the quit choice after it ends the job.
+  session->send(std::string_view("\0", 1));
+  session->send("2\r");
+  ASSERT_TRUE(session->waitForText("done"));
+  EXPECT_EQ(screen().text().find("Stopped"), std::string::npos);
+  ASSERT_TRUE(waitForPrompt("shell$ "));
+  session->send("exit\r");
+  EXPECT_EQ(session->waitExit(), exitedWith(0));
+}
+
 // `bash -c 'pelmora; echo done'` from an interactive shell, as `make run`
 // starts it: the suspend key stops the whole job, as the terminal's own
 // suspend would, so the shell that waits for it takes the terminal back.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <string>
 
 namespace pelmora {
@@ -62,7 +64,31 @@ TEST(DescriptorOutput, AWriteThatFailsFailsTheFlush) {
   EXPECT_FALSE(out.flush());
   out << "and later text";
   EXPECT_FALSE(out.flush()) << "a failure is not forgotten";
+  EXPECT_EQ(out.failureCode(), ENOSPC);
+  EXPECT_FALSE(out.readerGone());
   ::close(full);
+}
+
+// A pipe whose reader has closed it tells that the reader has gone, and a
+// descriptor that was never there tells why too.
+TEST(DescriptorOutput, AFailureKeepsTheSystemsReason) {
+  std::signal(SIGPIPE, SIG_IGN);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  DescriptorOutput out(ends[1]);
+  out << "lost\n";
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(out.failureCode(), EPIPE);
+  EXPECT_TRUE(out.readerGone());
+  ::close(ends[1]);
+
+  DescriptorOutput none(-1);
+  EXPECT_TRUE(none.flush()) << "nothing written, nothing lost";
+  none << "lost";
+  EXPECT_FALSE(none.flush());
+  EXPECT_EQ(none.failureCode(), EBADF);
+  EXPECT_FALSE(none.readerGone());
 }
 
 }  // namespace

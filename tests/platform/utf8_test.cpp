@@ -55,5 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"\xC3(", Status::Invalid, 1}, ReadCase{"\xE2\x82(", Status::Invalid, 2},
         ReadCase{"\xF0\x9F\x98(", Status::Invalid, 3}));
 
+// A character's bytes as names are split: a lead and its continuations,
+// and a stray continuation byte with those after it, so none is lost.
+TEST(CharacterLength, TakesTheContinuationBytesAfterTheFirst) {
+  EXPECT_EQ(characterLength("ab"), 1u);
+  EXPECT_EQ(characterLength("\xc3\xa9x"), 2u);
+  EXPECT_EQ(characterLength("\xe2\x82\xac"), 3u);
+  EXPECT_EQ(characterLength("\xe2\x82"), 2u);  // cut short
+  EXPECT_EQ(characterLength("\x80\x80x"), 2u);
+}
+
 }  // namespace
 }  // namespace pelmora

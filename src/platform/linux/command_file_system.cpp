@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "platform/linux/signal_death.hpp"
+
 namespace pelmora {
 
 namespace {
@@ -18,23 +20,12 @@ std::atomic<int> deferred{0};
 constexpr int EndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT};
 
-// The signal's own end: the default put back, and the signal raised again.
-// In a handler it is held until the handler returns, and then ends the
-// program as if no handler had been there.
-void endBy(int signal) {
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  raise(signal);
-}
-
 void onEnding(int signal) {
   if (holding.load()) {
     deferred.store(signal);
     return;
   }
-  endBy(signal);
+  dieBy(signal);
 }
 
 }  // namespace
@@ -57,7 +48,7 @@ void CommandFileSystem::withEndsHeld(const std::function<void()>& step) {
   struct Release {
     ~Release() {
       holding.store(false);
-      if (const int signal = deferred.exchange(0)) endBy(signal);
+      if (const int signal = deferred.exchange(0)) dieBy(signal);
     }
   } release;
   step();

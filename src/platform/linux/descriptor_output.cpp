@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/linux/write_all.hpp"
@@ -9,10 +10,7 @@
 namespace pelmora {
 
 DescriptorOutput::DescriptorOutput(int fd, DescriptorOutput* flushedFirst)
-    : fd_(fd),
-      flushedFirst_(flushedFirst),
-      lineBuffered_(fd >= 0 && ::isatty(fd) == 1),
-      failed_(fd < 0) {}
+    : fd_(fd), flushedFirst_(flushedFirst), lineBuffered_(fd >= 0 && ::isatty(fd) == 1) {}
 
 DescriptorOutput::~DescriptorOutput() {
   drain();
@@ -21,7 +19,16 @@ DescriptorOutput::~DescriptorOutput() {
 // Once a write has failed, nothing more is sent: what follows would reach
 // the reader with a gap.
 void DescriptorOutput::send(std::string_view bytes) {
-  if (!bytes.empty() && !failed_ && writeAll(fd_, bytes) != WriteResult::Written) failed_ = true;
+  if (bytes.empty() || failed_) return;
+  errno = fd_ < 0 ? EBADF : 0;
+  if (writeAll(fd_, bytes) != WriteResult::Written) {
+    failed_ = true;
+    error_ = errno;
+  }
+}
+
+bool DescriptorOutput::readerGone() {
+  return error_ == EPIPE;
 }
 
 bool DescriptorOutput::drain() {

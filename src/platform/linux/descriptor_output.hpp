@@ -12,8 +12,9 @@ namespace pelmora {
 // goes out when the buffer fills, on a flush, at each line's end when the
 // descriptor is a terminal, and at the end. Output given another to flush
 // first is unbuffered and keeps its order with that one, as standard error
-// does with standard output. A failed write fails every later flush, and
-// so does a descriptor below 0: one that was never there to write to.
+// does with standard output. A failed write fails every later flush. A
+// descriptor below 0, one that was never there, fails the first write as a
+// closed one does: output that nothing was written to has lost nothing.
 class DescriptorOutput : public TextOutput {
  public:
   explicit DescriptorOutput(int fd, DescriptorOutput* flushedFirst = nullptr);
@@ -23,6 +24,8 @@ class DescriptorOutput : public TextOutput {
 
   void write(std::string_view text) override;
   bool flush() override;
+  int failureCode() override { return error_; }
+  bool readerGone() override;
 
  private:
   void send(std::string_view bytes);
@@ -32,6 +35,7 @@ class DescriptorOutput : public TextOutput {
   DescriptorOutput* flushedFirst_;
   bool lineBuffered_;
   bool failed_ = false;
+  int error_ = 0;  // errno of the write that failed
   std::size_t held_ = 0;
   std::array<char, 4096> buffer_;  // only the first held_ bytes are set
 };

@@ -16,6 +16,7 @@
 #include "platform/linux/guide_path.hpp"
 #include "platform/linux/linux_platform.hpp"
 #include "platform/linux/posix_file_system.hpp"
+#include "platform/linux/signal_death.hpp"
 #include "platform/linux/standard_descriptors.hpp"
 #include "platform/linux/start_failure.hpp"
 
@@ -37,7 +38,11 @@ int main(int argc, char** argv) {
     DescriptorStreams standard(closed.output);
     const HostConventions host{
         .manualPage = true, .guidePath = installedGuidePath(), .output = foundOutputTerminal()};
-    return runCommandLine(arguments, fileSystem, standard.out(), standard.err(), host);
+    const int status = runCommandLine(arguments, fileSystem, standard.out(), standard.err(), host);
+    // As ls and find end there: by the signal, quietly, so that the shell
+    // sees the pipe's end and not a failure.
+    if (status == ReaderHasGone) dieBy(SIGPIPE);
+    return status;
   }
 
   std::optional<LinuxPlatform> host;

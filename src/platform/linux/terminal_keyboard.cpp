@@ -4,12 +4,11 @@
 
 #include "platform/linux/linux_console.hpp"
 #include "platform/linux/terminal_rescue.hpp"
+#include "platform/wait_millis.hpp"
 
 namespace pelmora {
 
 namespace {
-
-constexpr Nanos NanosPerMilli = 1'000'000;
 
 // How long start-up waits for the terminal to answer its questions. Local
 // terminals answer within a few milliseconds; a terminal that never answers
@@ -111,6 +110,7 @@ bool TerminalKeyboard::drainDecoder(Nanos now) {
 void TerminalKeyboard::readTerminal(Nanos now) {
   char bytes[256];
   const std::size_t n = session_.readTerminal(bytes, sizeof bytes);
+  readFilled_ = n == sizeof bytes;
   if (n > 0) decoder_.feed(std::string_view(bytes, n), now);
 }
 
@@ -195,8 +195,12 @@ void TerminalKeyboard::flush() {
 
 bool TerminalKeyboard::waitForPress(std::optional<Nanos> deadline) {
   if (!asked_) askTerminal();
-  // Keys typed before the wait began are taken in first; they do not end it.
-  pump(clock_.now());
+  // Keys typed before the wait began are taken in first, however many
+  // reads they fill; they do not end it.
+  do {
+    readFilled_ = false;
+    pump(clock_.now());
+  } while (readFilled_);
   if (session_.keyboardFd() < 0 && !deadline) return true;  // no key can ever come
   const bool pushedHere = pushed_ == 0;
   if (pushedHere) pushProtocol(WaitFlags);

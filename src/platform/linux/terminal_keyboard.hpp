@@ -61,6 +61,7 @@ class TerminalKeyboard : public Keyboard {
   bool xtermKeys_ = false;                 // xterm's key reports are asked for
   bool stalled_ = false;                   // the last wait could not wait at all
   bool replied_ = false;                   // the terminal answered during this pump
+  bool readFilled_ = false;                // the last read filled its buffer: more may wait
   int pushed_ = 0;                         // protocol flags pushed, 0 when none
   std::optional<int> shiftState_;          // Linux console only
 };

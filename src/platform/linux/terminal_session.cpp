@@ -18,18 +18,15 @@
 #include "platform/linux/terminal_output.hpp"
 #include "platform/linux/terminal_rescue.hpp"
 #include "platform/linux/terminal_size.hpp"
+#include "platform/wait_millis.hpp"
 
 namespace pelmora {
 
 namespace {
 
-constexpr Nanos NanosPerMilli = 1'000'000;
-
 int pollTimeout(std::optional<Nanos> until, Nanos now) {
-  if (!until) return -1;
-  if (*until <= now) return 0;
-  return static_cast<int>(
-      std::min<Nanos>((*until - now + NanosPerMilli - 1) / NanosPerMilli, 60'000));
+  const std::optional<std::int64_t> millis = waitMillis(until, now);
+  return millis ? static_cast<int>(*millis) : -1;
 }
 
 // The dialogue's screens are drawn by moving the cursor and clearing lines.

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/wait_millis.hpp"
 #include "platform/windows/key_translation.hpp"
 
 namespace pelmora {
 
 namespace {
 
-constexpr Nanos NanosPerMilli = 1'000'000;
 constexpr DWORD RecordsAtOnce = 64;
 
 // Keys come one by one, not as lines, unechoed, and Ctrl-C is a key rather
@@ -17,10 +17,8 @@ constexpr DWORD ModesTakenAway = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_
                                  ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT | 0x0200;  // VT input
 
 DWORD waitTimeout(std::optional<Nanos> deadline, Nanos now) {
-  if (!deadline) return INFINITE;
-  if (*deadline <= now) return 0;
-  return static_cast<DWORD>(
-      std::min<Nanos>((*deadline - now + NanosPerMilli - 1) / NanosPerMilli, 60'000));
+  const std::optional<std::int64_t> millis = waitMillis(deadline, now);
+  return millis ? static_cast<DWORD>(*millis) : INFINITE;
 }
 
 }  // namespace

@@ -18,10 +18,14 @@ class HandleOutput : public TextOutput {
 
   void write(std::string_view text) override;
   bool flush() override { return !failed_; }
+  int failureCode() override { return static_cast<int>(error_); }
+  // A pipe whose reader has closed it fails a write with one of these two.
+  bool readerGone() override { return error_ == ERROR_NO_DATA || error_ == ERROR_BROKEN_PIPE; }
 
  private:
   HANDLE handle_;
   bool failed_ = false;
+  DWORD error_ = 0;  // GetLastError of the write that failed
 };
 
 }  // namespace pelmora

@@ -16,6 +16,8 @@ class LineEndOutput : public TextOutput {
 
   void write(std::string_view text) override;
   bool flush() override { return to_.flush(); }
+  int failureCode() override { return to_.failureCode(); }
+  bool readerGone() override { return to_.readerGone(); }
 
  private:
   TextOutput& to_;

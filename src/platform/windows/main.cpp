@@ -89,7 +89,9 @@ int runWithArguments(const std::vector<std::string>& arguments) {
       pelmora::HostConventions{'\\', true, false, pelmora::installedGuidePath(),
                                pelmora::ArgumentStyle::Windows, textOutput()});
   if (pelmora::consoleClosesWithProgram()) pelmora::waitToClose(nullptr);
-  return status;
+  // Windows has no signal for a closed pipe: a listing whose reader has
+  // gone ends quietly, with the status of a failure.
+  return status == pelmora::ReaderHasGone ? pelmora::SomeFailed : status;
 }
 
 }  // namespace
@@ -113,7 +115,8 @@ int wmain(int argc, wchar_t** argv) {
   // streams, and none of what follows, which takes over the console, is set
   // up.
   const std::vector<std::string> arguments = windows::commandArguments(argc, argv);
-  const std::optional<std::string> map = mapToOpen(arguments);
+  const std::optional<std::string> map =
+      pelmora::mapToOpen(arguments, pelmora::ArgumentStyle::Windows);
   if (argc > 1 && !map) return runWithArguments(arguments);
 
   ControlEvents events;
