@@ -27,6 +27,18 @@ bool isRaw(const termios& t) {
 
 class Signals : public ProgramTest {
  protected:
+  // An interactive bash with job control on the test's terminal, at its
+  // prompt.
+  void startShell() {
+    if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
+    PtyOptions o = options();
+    o.program = "/bin/bash";
+    o.arguments = {"--norc", "--noprofile", "-i"};
+    o.environment = {{"PS1", "shell$ "}, {"HISTFILE", "/dev/null"}};
+    start(o);
+    ASSERT_TRUE(waitForPrompt("shell$ "));
+  }
+
   void atMenu() {
     start();
     ASSERT_TRUE(waitForPrompt("What is your choice? "));
@@ -132,13 +144,8 @@ TEST_F(Signals, StopGivesTheTerminalBackAndTakesItAgain) {
 // key as 0, which is also what Ctrl-Space sends: that key stops nothing. It
 // is tried in a job of an interactive shell, where a stop would hold.
 TEST_F(Signals, CtrlSpaceStopsNothingWhereTheSuspendKeyIsOff) {
-  if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
-  PtyOptions o = options();
-  o.program = "/bin/bash";
-  o.arguments = {"--norc", "--noprofile", "-i"};
-  o.environment = {{"PS1", "shell$ "}, {"HISTFILE", "/dev/null"}};
-  start(o);
-  ASSERT_TRUE(waitForPrompt("shell$ "));
+  startShell();
+  if (IsSkipped() || HasFatalFailure()) return;
   session->send(std::string("stty susp undef; bash -c '") + PELMORA_PROGRAM + "; echo done'\r");
   ASSERT_TRUE(waitForPrompt("What is your choice? "));
   // The key types nothing; the quit choice after it ends the job.
@@ -156,13 +163,8 @@ TEST_F(Signals, CtrlSpaceStopsNothingWhereTheSuspendKeyIsOff) {
 // suspend would, so the shell that waits for it takes the terminal back.
 // `fg` continues the job, and the program draws its screen and takes keys.
 TEST_F(Signals, SuspendKeyStopsTheWholeJobOfAShellCommand) {
-  if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
-  PtyOptions o = options();
-  o.program = "/bin/bash";
-  o.arguments = {"--norc", "--noprofile", "-i"};
-  o.environment = {{"PS1", "shell$ "}, {"HISTFILE", "/dev/null"}};
-  start(o);
-  ASSERT_TRUE(waitForPrompt("shell$ "));
+  startShell();
+  if (IsSkipped() || HasFatalFailure()) return;
   session->send(std::string("bash -c '") + PELMORA_PROGRAM + "; echo done'\r");
   ASSERT_TRUE(waitForPrompt("What is your choice? "));
   session->send("\x1a");
@@ -189,16 +191,6 @@ class ShellJobs : public Signals {
   // The shell's job control goes through several processes and signals: on
   // a machine busy with other tests that takes longer than a prompt does.
   static constexpr Duration JobTimeout{20000};
-
-  void startShell() {
-    if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
-    PtyOptions o = options();
-    o.program = "/bin/bash";
-    o.arguments = {"--norc", "--noprofile", "-i"};
-    o.environment = {{"PS1", "shell$ "}, {"HISTFILE", "/dev/null"}};
-    start(o);
-    ASSERT_TRUE(waitForPrompt("shell$ "));
-  }
 
   // Counts from output position `from`.
   bool shown(std::string_view text, std::size_t from) const {
