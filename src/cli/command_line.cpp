@@ -112,7 +112,8 @@ std::string moreHelp(const HostConventions& host) {
                          ? "\nMore in the manual page, pelmora(1), and in PELMORA.TXT,\n"
                          : "\nMore in PELMORA.TXT,\n";
   more += "the guide to the dialogue's error message";
-  if (!host.guidePath.empty()) more += ":\n  " + shownName(host.guidePath);
+  const std::string guide = host.guidePath ? host.guidePath() : std::string();
+  if (!guide.empty()) more += ":\n  " + shownName(guide);
   return more + "\n";
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ struct HostConventions {
   char separator = '/';
   bool expandWildcards = false;
   bool manualPage = true;
-  std::string guidePath;
+  std::function<std::string()> guidePath;  // asked only by the help
   ArgumentStyle arguments = ArgumentStyle::Unix;
   OutputTerminal output;  // standard output, for the pictures of --preview
 };

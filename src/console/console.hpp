@@ -40,7 +40,9 @@ class Console {
   // it stays below the screen and a reader of standard output never sees it.
   [[noreturn]] void endAfterTrappedFailure(std::string report = {});
   // Where the guide that the error message names is on this system.
-  const std::string& guidePath() const { return platform_.guidePath; }
+  std::string guidePath() const {
+    return platform_.guidePath ? platform_.guidePath() : std::string();
+  }
   // Ends the program when it was asked to from outside: as the break key
   // does, without waiting for a key, and after a hang-up without sending
   // anything more to the terminal. The process then ends as asked.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/display.hpp"
@@ -18,8 +19,10 @@ struct Platform {
   StandardStreams& streams;
   FileSystem& files;
   Process& process;
-  // Where the guide to the error message, PELMORA.TXT, is on this system.
-  std::string guidePath;
+  // Where the guide to the error message, PELMORA.TXT, is on this system:
+  // asked only once a failure needs it, so that no run pays for the search
+  // at its start.
+  std::function<std::string()> guidePath;
 };
 
 }  // namespace pelmora

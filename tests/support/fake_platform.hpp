@@ -199,7 +199,8 @@ struct FakePlatform {
   explicit FakePlatform(int width = 80, int height = 25) : display(width, height) {}
 
   Platform platform() {
-    return Platform{display, keyboard, clock, streams, *files, process, guidePath};
+    return Platform{
+        display, keyboard, clock, streams, *files, process, [this] { return guidePath; }};
   }
 
   FakeDisplay display;

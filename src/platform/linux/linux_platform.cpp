@@ -23,8 +23,7 @@ LinuxPlatform::LinuxPlatform()
       keyboard_(session_, clock_),
       streams_(session_),
       fileSystem_(session_),
-      platform_{display_, keyboard_,           clock_, streams_, fileSystem_,
-                process_, installedGuidePath()} {
+      platform_{display_, keyboard_, clock_, streams_, fileSystem_, process_, installedGuidePath} {
   session_.serve(display_);
   keyboard_.startUp();
 }

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     CommandFileSystem fileSystem;
     DescriptorStreams standard(closed.output);
     const HostConventions host{
-        .manualPage = true, .guidePath = installedGuidePath(), .output = foundOutputTerminal()};
+        .manualPage = true, .guidePath = installedGuidePath, .output = foundOutputTerminal()};
     const int status = runCommandLine(arguments, fileSystem, standard.out(), standard.err(), host);
     // As ls and find end there: by the signal, quietly, so that the shell
     // sees the pipe's end and not a failure.

@@ -86,7 +86,7 @@ int runWithArguments(const std::vector<std::string>& arguments) {
   pelmora::LineEndOutput err(errText);
   const int status = pelmora::runCommandLine(
       arguments, fileSystem, out, err,
-      pelmora::HostConventions{'\\', true, false, pelmora::installedGuidePath(),
+      pelmora::HostConventions{'\\', true, false, pelmora::installedGuidePath,
                                pelmora::ArgumentStyle::Windows, textOutput()});
   if (pelmora::consoleClosesWithProgram()) pelmora::waitToClose(nullptr);
   // Windows has no signal for a closed pipe: a listing whose reader has
@@ -134,8 +134,8 @@ int wmain(int argc, wchar_t** argv) {
   WindowsFileSystem fileSystem;
   WindowsProcess system;
   LoneConsoleProcess process(system, events.event());
-  const Platform platform{
-      display, keyboard, clock, streams, fileSystem, process, installedGuidePath()};
+  const Platform platform{display, keyboard,          clock, streams, fileSystem,
+                          process, installedGuidePath};
 
   if (map) runOn(platform, *map);
   runOn(platform);
